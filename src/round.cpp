@@ -1,0 +1,80 @@
+// One round of the game, with the word table it draws from.
+#include "round.h"
+
+#include <chrono>
+#include <random>
+#include <string>
+
+const std::array<std::string_view, 148> words = {
+    "have", "that", "they", "with", "this", "from", "which", "would", "will",
+    "there", "make", "when", "more", "other", "what", "time", "about", "than",
+    "into", "could", "state", "only", "year", "some", "take", "come", "these",
+    "know", "like", "then", "first", "work", "such", "give", "over", "think",
+    "most", "even", "find", "also", "after", "many", "must", "look", "before",
+    "great", "back", "through", "long", "where", "much", "should", "well",
+    "people", "gouda", "just", "because", "good", "each", "those", "feel",
+    "seem", "high", "place", "little", "world", "very", "still", "nation",
+    "hand", "life", "tell", "write", "become", "here", "show", "house", "both",
+    "between", "need", "mean", "call", "develop", "under", "last", "right",
+    "move", "thing", "general", "school", "never", "same", "another", "begin",
+    "while", "number", "part", "turn", "real", "leave", "might", "want",
+    "point", "form", "child", "small", "since", "against", "late", "home",
+    "interest", "large", "person", "open", "public", "follow", "during",
+    "present", "without", "again", "hold", "tarnabule", "govern", "around",
+    "head", "consider", "word", "program", "problem", "however", "lead",
+    "system", "order", "plan", "keep", "face", "group", "play", "stand",
+    "increase", "early", "course", "change", "help", "line", "possible",
+    "fact", "down",
+};
+
+namespace {
+
+constexpr std::string_view separator = "--------------------";
+
+// The four verdicts, by whether the word was right and whether it came in
+// time. Each is one message, written with one call.
+std::string_view verdict(bool right, bool in_time) {
+    if (right) {
+        return in_time ? "You Won!" : "You took too long!\nYou lost!";
+    }
+    return in_time ? "Wrong word!\nYou lost!"
+                   : "Wrong word!\nYou took too long!\nYou lost!";
+}
+
+}  // namespace
+
+double steady_seconds() {
+    using seconds = std::chrono::duration<double>;
+    return seconds(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The generator is made on the first draw, seeded from the system's entropy,
+// and serves every later round, so rounds draw independently of each other.
+std::size_t draw_index() {
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);
+    return pick(generator);
+}
+
+// The clock runs from just after the reversed word appears until just after
+// the closing separator: lateness is judged once the answer is in, never by
+// cutting the player off.
+bool play_round(console& con, const round_sources& sources) {
+    const std::size_t index_word = sources.draw();
+    const std::string_view word = words[index_word];
+    const std::string second_word(word.rbegin(), word.rend());
+    write_line(con, "Welcome to the Tolvane Words Game!");
+    write_line(con, separator);
+    write_line(con, "The tolvane word is: " + second_word);
+    const double start_time = sources.clock();
+    write_line(con, separator);
+    const std::optional<std::string> guess_word = prompt_line(con, "The word is: ");
+    if (!guess_word) {
+        return false;
+    }
+    write_line(con, separator);
+    const double end_time = sources.clock();
+    const double answer_time = end_time - start_time;
+    write_line(con, verdict(*guess_word == word, answer_time < time_limit));
+    return true;
+}

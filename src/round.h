@@ -1,0 +1,33 @@
+// One round: draw a word, show it backwards, time and judge the answer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "console.h"
+
+// The puzzle words, fixed for the whole run.
+extern const std::array<std::string_view, 148> words;
+
+// The answer is in time when it takes less than this many seconds.
+inline constexpr double time_limit = 10.0;
+
+// Seconds on a monotonic clock: a wall clock stepped while the player thinks
+// would misjudge the answer.
+double steady_seconds();
+
+// A uniformly drawn index into words, from the run's one generator.
+std::size_t draw_index();
+
+// Where a round gets its time and its luck. Tests set both; the defaults
+// are the real clock and the real draw.
+struct round_sources {
+    std::function<double()> clock = steady_seconds;
+    std::function<std::size_t()> draw = draw_index;
+};
+
+// Plays one round on con. Returns false, having written nothing after the
+// answer prompt, when that prompt gets no line: the game is over.
+[[nodiscard]] bool play_round(console& con, const round_sources& sources);

@@ -1,0 +1,120 @@
+// Tests of a round: the word table, the four verdicts, the timed stretch
+// and the production draw.
+#include "round.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(Words, HoldTheTableItsInvariantsPromise) {
+    std::map<std::size_t, int> per_length;
+    for (const std::string_view word : words) {
+        EXPECT_TRUE(std::all_of(word.begin(), word.end(),
+                                [](char c) { return c >= 'a' && c <= 'z'; }))
+            << word;
+        EXPECT_FALSE(std::equal(word.begin(), word.end(), word.rbegin())) << word;
+        ++per_length[word.size()];
+    }
+    const std::map<std::size_t, int> expected = {{4, 76}, {5, 38}, {6, 17},
+                                                 {7, 12}, {8, 4},  {9, 1}};
+    EXPECT_EQ(per_length, expected);
+    EXPECT_EQ(std::set<std::string_view>(words.begin(), words.end()).size(), words.size());
+    EXPECT_EQ(words.front(), "have");
+    EXPECT_EQ(words[54], "gouda");
+    EXPECT_EQ(words[121], "tarnabule");
+    EXPECT_EQ(words.back(), "down");
+}
+
+struct verdict_case {
+    std::size_t index;
+    std::string answer;
+    double seconds;
+    std::string_view shown;
+    std::string_view verdict;
+};
+
+// The clock starts at 1000 so that a round judging the end reading alone,
+// not the interval, would fail.
+TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
+    const std::vector<verdict_case> cases = {
+        {0, "have", 0.0, "evah", won},
+        {0, "have", 9.99, "evah", won},
+        {0, "have", 10.0, "evah", late},
+        {0, "have", 12.0, "evah", late},
+        {147, "down", 3.0, "nwod", won},
+        {121, "tarnabule", 5.0, "elubanrat", won},
+        {0, "evah", 1.0, "evah", wrong},  // the word as shown
+        {0, "Have", 1.0, "evah", wrong},
+        {0, "HAVE", 1.0, "evah", wrong},
+        {0, " have", 1.0, "evah", wrong},
+        {0, "have ", 1.0, "evah", wrong},
+        {0, "hav", 1.0, "evah", wrong},
+        {0, "haves", 1.0, "evah", wrong},
+        {0, "", 1.0, "evah", wrong},
+        {0, "evah", 10.0, "evah", wrong_late},
+        {0, "", 12.0, "evah", wrong_late},
+    };
+    for (const verdict_case& c : cases) {
+        fake_console fake(c.answer + "\n");
+        const round_sources sources{clock_from({1000.0, 1000.0 + c.seconds}),
+                                    draws_from({c.index})};
+        EXPECT_TRUE(play_round(fake.con, sources));
+        EXPECT_EQ(fake.output(), round_text(c.shown, c.verdict))
+            << "answer " << testing::PrintToString(c.answer) << " after " << c.seconds;
+    }
+}
+
+// The timed stretch starts once the reversed word is out and ends after
+// the closing separator: the clock notes how much was written when read.
+TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
+    fake_console fake("have\n");
+    std::vector<long> written_at_reading;
+    const round_sources sources{[&] {
+                                    written_at_reading.push_back(std::ftell(fake.con.out));
+                                    return 0.0;
+                                },
+                                draws_from({0})};
+    ASSERT_TRUE(play_round(fake.con, sources));
+    const std::string head =
+        "Welcome to the Tolvane Words Game!\n--------------------\n"
+        "The tolvane word is: evah\n";
+    const std::string tail = "--------------------\nThe word is: --------------------\n";
+    const std::vector<long> expected = {static_cast<long>(head.size()),
+                                        static_cast<long>(head.size() + tail.size())};
+    EXPECT_EQ(written_at_reading, expected);
+}
+
+TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {
+    fake_console fake("");
+    int readings = 0;
+    const round_sources sources{[&] { return ++readings, 0.0; }, draws_from({3})};
+    EXPECT_FALSE(play_round(fake.con, sources));
+    EXPECT_EQ(fake.output(),
+              "Welcome to the Tolvane Words Game!\n--------------------\n"
+              "The tolvane word is: htiw\n--------------------\nThe word is: ");
+    EXPECT_EQ(readings, 1);
+}
+
+// 148,000 draws: each index is expected 1,000 times with a spread of about
+// 31, so the bounds below are over twelve spreads away and cannot flake.
+TEST(DrawIndex, CoversEveryIndexEvenlyAndNothingElse) {
+    std::vector<int> counts(words.size());
+    for (int i = 0; i < 148'000; ++i) {
+        const std::size_t index = draw_index();
+        ASSERT_LT(index, words.size());
+        ++counts[index];
+    }
+    const auto [least, most] = std::minmax_element(counts.begin(), counts.end());
+    EXPECT_GT(*least, 600);
+    EXPECT_LT(*most, 1400);
+}
+
+}  // namespace
