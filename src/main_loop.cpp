@@ -1,6 +1,7 @@
 // The main loop and the way the game's end becomes an exit status.
 #include "main_loop.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -8,11 +9,9 @@ namespace {
 // Only A to Z can make a line equal "yes" or "no", so only they are lowered,
 // the same in every locale.
 std::string lower_ascii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return text;
 }
 

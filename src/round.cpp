@@ -6,25 +6,25 @@
 #include <string>
 
 const std::array<std::string_view, 148> words = {
-    "have", "that", "they", "with", "this", "from", "which", "would", "will",
-    "there", "make", "when", "more", "other", "what", "time", "about", "than",
-    "into", "could", "state", "only", "year", "some", "take", "come", "these",
-    "know", "like", "then", "first", "work", "such", "give", "over", "think",
-    "most", "even", "find", "also", "after", "many", "must", "look", "before",
-    "great", "back", "through", "long", "where", "much", "should", "well",
-    "people", "gouda", "just", "because", "good", "each", "those", "feel",
-    "seem", "high", "place", "little", "world", "very", "still", "nation",
-    "hand", "life", "tell", "write", "become", "here", "show", "house", "both",
-    "between", "need", "mean", "call", "develop", "under", "last", "right",
-    "move", "thing", "general", "school", "never", "same", "another", "begin",
-    "while", "number", "part", "turn", "real", "leave", "might", "want",
-    "point", "form", "child", "small", "since", "against", "late", "home",
-    "interest", "large", "person", "open", "public", "follow", "during",
-    "present", "without", "again", "hold", "tarnabule", "govern", "around",
-    "head", "consider", "word", "program", "problem", "however", "lead",
-    "system", "order", "plan", "keep", "face", "group", "play", "stand",
-    "increase", "early", "course", "change", "help", "line", "possible",
-    "fact", "down",
+    "have",    "that",      "they",    "with",     "this",    "from",     "which",    "would",
+    "will",    "there",     "make",    "when",     "more",    "other",    "what",     "time",
+    "about",   "than",      "into",    "could",    "state",   "only",     "year",     "some",
+    "take",    "come",      "these",   "know",     "like",    "then",     "first",    "work",
+    "such",    "give",      "over",    "think",    "most",    "even",     "find",     "also",
+    "after",   "many",      "must",    "look",     "before",  "great",    "back",     "through",
+    "long",    "where",     "much",    "should",   "well",    "people",   "gouda",    "just",
+    "because", "good",      "each",    "those",    "feel",    "seem",     "high",     "place",
+    "little",  "world",     "very",    "still",    "nation",  "hand",     "life",     "tell",
+    "write",   "become",    "here",    "show",     "house",   "both",     "between",  "need",
+    "mean",    "call",      "develop", "under",    "last",    "right",    "move",     "thing",
+    "general", "school",    "never",   "same",     "another", "begin",    "while",    "number",
+    "part",    "turn",      "real",    "leave",    "might",   "want",     "point",    "form",
+    "child",   "small",     "since",   "against",  "late",    "home",     "interest", "large",
+    "person",  "open",      "public",  "follow",   "during",  "present",  "without",  "again",
+    "hold",    "tarnabule", "govern",  "around",   "head",    "consider", "word",     "program",
+    "problem", "however",   "lead",    "system",   "order",   "plan",     "keep",     "face",
+    "group",   "play",      "stand",   "increase", "early",   "course",   "change",   "help",
+    "line",    "possible",  "fact",    "down",
 };
 
 namespace {
@@ -37,8 +37,7 @@ std::string_view verdict(bool right, bool in_time) {
     if (right) {
         return in_time ? "You Won!" : "You took too long!\nYou lost!";
     }
-    return in_time ? "Wrong word!\nYou lost!"
-                   : "Wrong word!\nYou took too long!\nYou lost!";
+    return in_time ? "Wrong word!\nYou lost!" : "Wrong word!\nYou took too long!\nYou lost!";
 }
 
 }  // namespace

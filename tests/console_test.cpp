@@ -35,14 +35,14 @@ TEST(PromptLine, SplitsLinesAtEveryKindOfLineEnd) {
         {"word\n", {"word"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
-        {"a\r\rb\r", {"a", "", "b"}},       // CR CR: an empty line between
-        {"a\r\n\nb\n", {"a", "", "b"}},     // CR LF LF: likewise
-        {"a\n\rb\n", {"a", "", "b"}},       // LF CR is two line ends
+        {"a\r\rb\r", {"a", "", "b"}},    // CR CR: an empty line between
+        {"a\r\n\nb\n", {"a", "", "b"}},  // CR LF LF: likewise
+        {"a\n\rb\n", {"a", "", "b"}},    // LF CR is two line ends
         {"\r\nx\n", {"", "x"}},
-        {"last", {"last"}},                 // no line end before the end
+        {"last", {"last"}},  // no line end before the end
         {"a\nlast", {"a", "last"}},
-        {" Word \t\n", {" Word \t"}},       // blanks and case kept
-        {"a\0b\n"s, {"a\0b"s}},             // NUL kept
+        {" Word \t\n", {" Word \t"}},  // blanks and case kept
+        {"a\0b\n"s, {"a\0b"s}},        // NUL kept
         {"caf\xc3\xa9\xff\n", {"caf\xc3\xa9\xff"}},
     };
     for (const line_case& c : cases) {

@@ -66,8 +66,7 @@ game_process start_game(const std::vector<std::string>& args = {},
 }
 
 void send(game_process& game, std::string_view bytes) {
-    ASSERT_EQ(write(game.in, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(game.in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
 void close_input(game_process& game) {
@@ -86,8 +85,8 @@ std::string read_until(int fd, std::string_view marker) {
             deadline - std::chrono::steady_clock::now());
         pollfd ready{fd, POLLIN, 0};
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) {
-            ADD_FAILURE() << "timed out waiting for " << testing::PrintToString(marker)
-                          << " after " << testing::PrintToString(text);
+            ADD_FAILURE() << "timed out waiting for " << testing::PrintToString(marker) << " after "
+                          << testing::PrintToString(text);
             break;
         }
         char buffer[4096];

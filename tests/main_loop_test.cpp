@@ -65,9 +65,8 @@ TEST(RunApp, WritesTheWholeGameExactly) {
     const std::string expected =
         "Running application...\n" + round_text("evah", won) + std::string(question) +
         std::string(invalid) + std::string(question) + "Running application again...\n" +
-        round_text("nwod", wrong) + std::string(question) +
-        "Running application again...\n" + round_text("elubanrat", late) +
-        std::string(question) + "Exiting the application.\n";
+        round_text("nwod", wrong) + std::string(question) + "Running application again...\n" +
+        round_text("elubanrat", late) + std::string(question) + "Exiting the application.\n";
     EXPECT_EQ(fake.output(), expected);
 }
 

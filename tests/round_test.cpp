@@ -17,9 +17,9 @@ namespace {
 TEST(Words, HoldTheTableItsInvariantsPromise) {
     std::map<std::size_t, int> per_length;
     for (const std::string_view word : words) {
-        EXPECT_TRUE(std::all_of(word.begin(), word.end(),
-                                [](char c) { return c >= 'a' && c <= 'z'; }))
-            << word;
+        EXPECT_TRUE(std::all_of(word.begin(), word.end(), [](char c) {
+            return c >= 'a' && c <= 'z';
+        })) << word;
         EXPECT_FALSE(std::equal(word.begin(), word.end(), word.rbegin())) << word;
         ++per_length[word.size()];
     }
@@ -45,21 +45,14 @@ struct verdict_case {
 // not the interval, would fail.
 TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
     const std::vector<verdict_case> cases = {
-        {0, "have", 0.0, "evah", won},
-        {0, "have", 9.99, "evah", won},
-        {0, "have", 10.0, "evah", late},
-        {0, "have", 12.0, "evah", late},
-        {147, "down", 3.0, "nwod", won},
-        {121, "tarnabule", 5.0, "elubanrat", won},
+        {0, "have", 0.0, "evah", won},     {0, "have", 9.99, "evah", won},
+        {0, "have", 10.0, "evah", late},   {0, "have", 12.0, "evah", late},
+        {147, "down", 3.0, "nwod", won},   {121, "tarnabule", 5.0, "elubanrat", won},
         {0, "evah", 1.0, "evah", wrong},  // the word as shown
-        {0, "Have", 1.0, "evah", wrong},
-        {0, "HAVE", 1.0, "evah", wrong},
-        {0, " have", 1.0, "evah", wrong},
-        {0, "have ", 1.0, "evah", wrong},
-        {0, "hav", 1.0, "evah", wrong},
-        {0, "haves", 1.0, "evah", wrong},
-        {0, "", 1.0, "evah", wrong},
-        {0, "evah", 10.0, "evah", wrong_late},
+        {0, "Have", 1.0, "evah", wrong},   {0, "HAVE", 1.0, "evah", wrong},
+        {0, " have", 1.0, "evah", wrong},  {0, "have ", 1.0, "evah", wrong},
+        {0, "hav", 1.0, "evah", wrong},    {0, "haves", 1.0, "evah", wrong},
+        {0, "", 1.0, "evah", wrong},       {0, "evah", 10.0, "evah", wrong_late},
         {0, "", 12.0, "evah", wrong_late},
     };
     for (const verdict_case& c : cases) {

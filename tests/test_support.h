@@ -91,8 +91,6 @@ inline std::string round_text(std::string_view shown, std::string_view verdict) 
 inline constexpr std::string_view won = "You Won!";
 inline constexpr std::string_view late = "You took too long!\nYou lost!";
 inline constexpr std::string_view wrong = "Wrong word!\nYou lost!";
-inline constexpr std::string_view wrong_late =
-    "Wrong word!\nYou took too long!\nYou lost!";
+inline constexpr std::string_view wrong_late = "Wrong word!\nYou took too long!\nYou lost!";
 inline constexpr std::string_view question = "Do you want to run the app again? (yes/no) ";
-inline constexpr std::string_view invalid =
-    "Invalid response. Please enter 'yes' or 'no'.\n";
+inline constexpr std::string_view invalid = "Invalid response. Please enter 'yes' or 'no'.\n";

@@ -1,0 +1,178 @@
+// A fuzzer over a whole game: arbitrary bytes as standard input, a clock and
+// a draw chosen by the input, and the output checked byte for byte against
+// a model of the game written apart from it.
+//
+// Input layout: 8 control bytes (missing ones read as 0), then standard
+// input. Round k draws word (c[0] + k * c[1]) % 148 and takes c[2 + k % 6]
+// sixteenths of a second to answer, so 160 is exactly the limit.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main_loop.h"
+
+namespace {
+
+constexpr std::size_t control_size = 8;
+
+struct script {
+    unsigned char control[control_size] = {};
+    std::string input;
+
+    std::size_t draw(std::size_t round) const {
+        return (control[0] + round * control[1]) % words.size();
+    }
+    double seconds(std::size_t round) const { return control[2 + round % 6] / 16.0; }
+};
+
+// The lines of the input, found by scanning the whole buffer: LF, CR LF and
+// a lone CR end a line, and a non-empty tail with no line end is a line.
+struct line_reader {
+    std::string_view rest;
+
+    std::optional<std::string> next() {
+        if (rest.empty()) {
+            return std::nullopt;
+        }
+        const std::size_t end = rest.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            std::string line(rest);
+            rest = {};
+            return line;
+        }
+        std::string line(rest.substr(0, end));
+        const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
+        rest.remove_prefix(end + (crlf ? 2 : 1));
+        return line;
+    }
+};
+
+struct model_result {
+    std::string output;
+    bool said_no = false;
+    int rounds = 0;
+    int yes_answers = 0;
+};
+
+// What the game must write for this script.
+model_result model(const script& s) {
+    model_result r;
+    line_reader lines{s.input};
+    const std::string sep = "--------------------\n";
+    auto round = [&] {
+        const std::string_view word = words[s.draw(static_cast<std::size_t>(r.rounds))];
+        const double seconds = s.seconds(static_cast<std::size_t>(r.rounds));
+        ++r.rounds;
+        r.output += "Welcome to the Tolvane Words Game!\n" + sep +
+                    "The tolvane word is: " + std::string(word.rbegin(), word.rend()) + "\n" + sep +
+                    "The word is: ";
+        const std::optional<std::string> answer = lines.next();
+        if (!answer) {
+            return false;
+        }
+        r.output += sep;
+        const bool right = *answer == word;
+        const bool late = seconds >= 10;
+        r.output += right ? (late ? "You took too long!\nYou lost!\n" : "You Won!\n")
+                          : (late ? "Wrong word!\nYou took too long!\nYou lost!\n"
+                                  : "Wrong word!\nYou lost!\n");
+        return true;
+    };
+    r.output = "Running application...\n";
+    if (!round()) {
+        return r;
+    }
+    for (;;) {
+        r.output += "Do you want to run the app again? (yes/no) ";
+        std::optional<std::string> response = lines.next();
+        if (!response) {
+            return r;
+        }
+        for (char& c : *response) {
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+        }
+        if (*response == "no") {
+            r.output += "Exiting the application.\n";
+            r.said_no = true;
+            return r;
+        }
+        if (*response != "yes") {
+            r.output += "Invalid response. Please enter 'yes' or 'no'.\n";
+            continue;
+        }
+        ++r.yes_answers;
+        r.output += "Running application again...\n";
+        if (!round()) {
+            return r;
+        }
+    }
+}
+
+int count(const std::string& text, std::string_view needle) {
+    int n = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "game_fuzzer: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    script s;
+    for (std::size_t i = 0; i < control_size && i < size; ++i) {
+        s.control[i] = data[i];
+    }
+    if (size > control_size) {
+        s.input.assign(reinterpret_cast<const char*>(data) + control_size, size - control_size);
+    }
+
+    char* out_buffer = nullptr;
+    std::size_t out_size = 0;
+    console con;
+    con.in = fmemopen(s.input.data(), s.input.size(), "r");
+    con.out = open_memstream(&out_buffer, &out_size);
+    con.err = std::fopen("/dev/null", "w");
+    check(con.in != nullptr && con.out != nullptr && con.err != nullptr, "cannot open streams");
+
+    std::size_t readings = 0;
+    std::size_t draws = 0;
+    const round_sources sources{[&] {
+                                    const std::size_t round = readings / 2;
+                                    const double start = 1000.0 * static_cast<double>(round + 1);
+                                    return readings++ % 2 == 0 ? start : start + s.seconds(round);
+                                },
+                                [&] { return s.draw(draws++); }};
+    const bool said_no = run_app(con, sources);
+    const int status = exit_status(con, said_no);
+    std::fclose(con.in);
+    std::fclose(con.out);
+    std::fclose(con.err);
+    const std::string output(out_buffer, out_size);
+    std::free(out_buffer);
+
+    const model_result expected = model(s);
+    check(output == expected.output, "output differs from the model");
+    check(said_no == expected.said_no, "ended otherwise than the model");
+    check(said_no || output.ends_with("The word is: ") || output.ends_with("(yes/no) "),
+          "wrote after the last prompt");
+    check(status == (said_no ? exit_said_no : exit_input_ended), "wrong exit status");
+    const int rounds = count(output, "Welcome to the Tolvane Words Game!\n");
+    check(rounds == expected.yes_answers + 1, "rounds are not one more than the yes answers");
+    check(count(output, "Running application again...\n") == expected.yes_answers,
+          "a round without its yes");
+    check(static_cast<std::size_t>(rounds) == draws, "a draw without its round");
+    return 0;
+}

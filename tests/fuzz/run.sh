@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the game fuzzer for a bounded time over a copy of the seed corpus.
+# Usage: tests/fuzz/run.sh [seconds]   (default 60; builds the fuzz preset)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+seconds=${1:-60}
+cmake --workflow --preset fuzz >/dev/null
+work=build/fuzz/corpus
+mkdir -p "$work"
+cp tests/fuzz/corpus/* "$work/"
+build/fuzz/game_fuzzer "$work" -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1
