@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -103,17 +105,29 @@ std::string read_to_end(int fd) {
     return read_until(fd, "");
 }
 
-// Closes what is left and returns the exit status, or 128 + the signal.
+// Closes the game's input, waits for it to end, closes the rest, and
+// returns the exit status, or 128 + the signal that ended it.
 int finish(game_process& game) {
-    for (int* fd : {&game.in, &game.out, &game.err}) {
+    if (game.in >= 0) {
+        close(game.in);
+        game.in = -1;
+    }
+    int status = 0;
+    waitpid(game.pid, &status, 0);
+    for (int* fd : {&game.out, &game.err}) {
         if (*fd >= 0) {
             close(*fd);
             *fd = -1;
         }
     }
-    int status = 0;
-    waitpid(game.pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Reads what the terminal shows until expected has been shown, then waits
+// for the game to end.
+int finish_after_output(game_process& game, const std::string& expected) {
+    EXPECT_EQ(read_until(game.out, expected), expected);
+    return finish(game);
 }
 
 // The reversed word the last round showed, read off its output.
@@ -196,6 +210,53 @@ TEST(EndToEnd, IgnoresItsArguments) {
     EXPECT_EQ(out, "Running application...\n" + round_text(shown_word(out), wrong) +
                        std::string(question) + "Exiting the application.\n");
     EXPECT_EQ(finish(game), 0);
+}
+
+// Starts the game on a new pseudo-terminal, as a player's shell would;
+// all three of its standard streams are the terminal. The returned
+// process's in and out are both the terminal's controlling side.
+game_process start_game_on_terminal() {
+    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    const std::string terminal = ptsname(controller);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        const int fd = open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
+        close(controller);
+        for (int stream = 0; stream < 3; ++stream) {
+            dup2(fd, stream);
+        }
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        execl(TOLVANE_EXE, TOLVANE_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return {pid, controller, dup(controller), -1};
+}
+
+// At a terminal, the end-of-file key ends the game at the prompt, and the
+// interrupt key ends it by the signal; neither writes a verdict.
+TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
+    struct key_case {
+        char key;
+        int status;
+        std::string rest;  // what the terminal shows after the prompt
+    };
+    const std::vector<key_case> cases = {
+        {'\x04', exit_input_ended, "\r\ntolvane-words: end of input\r\n"},
+        {'\x03', 128 + SIGINT, "^C"},
+    };
+    for (const key_case& c : cases) {
+        game_process game = start_game_on_terminal();
+        read_until(game.out, answer_prompt);
+        send(game, std::string(1, c.key));
+        const int status = finish_after_output(game, c.rest);
+        EXPECT_EQ(status, c.status) << "key " << int{c.key};
+    }
 }
 
 }  // namespace
