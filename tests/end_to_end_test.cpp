@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,13 +120,6 @@ int finish(game_process& game) {
         }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Reads what the terminal shows until expected has been shown, then waits
-// for the game to end.
-int finish_after_output(game_process& game, const std::string& expected) {
-    EXPECT_EQ(read_until(game.out, expected), expected);
-    return finish(game);
 }
 
 // The reversed word the last round showed, read off its output.
@@ -254,8 +246,8 @@ TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
         game_process game = start_game_on_terminal();
         read_until(game.out, answer_prompt);
         send(game, std::string(1, c.key));
-        const int status = finish_after_output(game, c.rest);
-        EXPECT_EQ(status, c.status) << "key " << int{c.key};
+        EXPECT_EQ(read_until(game.out, c.rest), c.rest);
+        EXPECT_EQ(finish(game), c.status) << "key " << int{c.key};
     }
 }
 

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Counts the times needle stands in text.
-int occurrences(const std::string& text, std::string_view needle) {
-    int count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size())) {
-        ++count;
-    }
-    return count;
-}
-
 struct dialogue_case {
     std::string responses;  // the lines typed after the first round's answer
     int rounds;

@@ -24,6 +24,16 @@ inline std::string contents(std::FILE* file) {
     return text;
 }
 
+// Counts the times needle stands in text.
+inline int occurrences(const std::string& text, std::string_view needle) {
+    int count = 0;
+    for (std::size_t at = text.find(needle); at != std::string::npos;
+         at = text.find(needle, at + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
 // A console whose input is the given bytes and whose output and error
 // streams are temporary files.
 struct fake_console {

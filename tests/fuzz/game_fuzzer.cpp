@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "../test_support.h"
 #include "main_loop.h"
 
 namespace {
@@ -112,15 +113,6 @@ model_result model(const script& s) {
     }
 }
 
-int count(const std::string& text, std::string_view needle) {
-    int n = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 void check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "game_fuzzer: %s\n", what);
@@ -169,9 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(said_no || output.ends_with("The word is: ") || output.ends_with("(yes/no) "),
           "wrote after the last prompt");
     check(status == (said_no ? exit_said_no : exit_input_ended), "wrong exit status");
-    const int rounds = count(output, "Welcome to the Tolvane Words Game!\n");
+    const int rounds = occurrences(output, "Welcome to the Tolvane Words Game!\n");
     check(rounds == expected.yes_answers + 1, "rounds are not one more than the yes answers");
-    check(count(output, "Running application again...\n") == expected.yes_answers,
+    check(occurrences(output, "Running application again...\n") == expected.yes_answers,
           "a round without its yes");
     check(static_cast<std::size_t>(rounds) == draws, "a draw without its round");
     return 0;
