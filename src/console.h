@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console: the game's only window on the world, standard output for
 // lines and prompts, standard input for the player's answers.
 #pragma once
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // The standard streams the game talks through. Tests hand in files of their
 // own; the defaults are the real ones.
@@ -19,15 +21,36 @@ struct console {
     bool after_cr = false;
 };
 
-// A line is kept up to this many bytes and the rest is read past: no answer
-// that long can be a word or "yes"/"no", and an endless line (input from
-// /dev/zero, say) must not eat all memory.
-inline constexpr std::size_t longest_kept_line = std::size_t{64} << 20;
+// Why a game is over: the player said "no", or a prompt got no line.
+enum class end_cause { said_no, input_ended, read_failed, write_failed };
+
+// How a game ended, as the code that saw it tells it.
+struct game_end {
+    end_cause cause = end_cause::said_no;
+    int error = 0;  // errno of a failed read or write, for the message
+};
+
+// What a prompt gets: the line typed, or how the game ended instead.
+using reply = std::variant<std::string, game_end>;
+
+// A line keeps its first 64 bytes and the rest is read past. No word is
+// longer than 9 letters and "yes"/"no" have 3, so a cut line is judged as
+// the whole one would be, and memory stays the same whatever comes in.
+inline constexpr std::size_t longest_kept_line = 64;
+
+// The console on the standard streams, with standard input set up to be
+// read as the game reads it on every platform.
+console standard_console();
 
 // Writes text and one line break. A "\n" inside text is a line break too.
 void write_line(console& con, std::string_view text);
 
+// Makes everything written so far reach the output; says how the game ends
+// when it cannot.
+std::optional<game_end> flush_output(console& con);
+
 // Writes prompt with no line break, flushes it, and returns the next line
-// typed, without its line end (LF, CR LF or a lone CR). Returns nothing when
-// input has ended or failed, or when the prompt could not be written.
-std::optional<std::string> prompt_line(console& con, std::string_view prompt);
+// typed, without its line end (LF, CR LF or a lone CR). Returns the game's
+// end instead when input has ended or failed, or when the prompt could not
+// be written.
+reply prompt_line(console& con, std::string_view prompt);

@@ -1,8 +1,12 @@
-// The main loop and the way the game's end becomes an exit status.
+// SPDX-License-Identifier: MIT
+// The main loop, and how the end of a game is told to the player and the
+// caller.
 #include "main_loop.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <variant>
 
 namespace {
 
@@ -19,27 +23,28 @@ std::string lower_ascii(std::string text) {
 
 // The first round is played without asking. The whole line is compared:
 // blanks around the word, "y", "n" and an empty line are all invalid and
-// the question comes again, as often as it takes.
-bool run_app(console& con, const round_sources& sources) {
+// the question comes again, as often as it takes. Lost output must not look
+// like success, so even "no" ends as a failed write when the closing line
+// cannot be written.
+game_end run_app(console& con, const round_sources& sources) {
     write_line(con, "Running application...");
-    if (!play_round(con, sources)) {
-        return false;
+    if (const std::optional<game_end> end = play_round(con, sources)) {
+        return *end;
     }
     for (;;) {
-        const std::optional<std::string> response =
-            prompt_line(con, "Do you want to run the app again? (yes/no) ");
-        if (!response) {
-            return false;
+        const reply response = prompt_line(con, "Do you want to run the app again? (yes/no) ");
+        if (const game_end* end = std::get_if<game_end>(&response)) {
+            return *end;
         }
-        const std::string answer = lower_ascii(*response);
+        const std::string answer = lower_ascii(std::get<std::string>(response));
         if (answer == "no") {
             write_line(con, "Exiting the application.");
-            return true;
+            return flush_output(con).value_or(game_end{end_cause::said_no});
         }
         if (answer == "yes") {
             write_line(con, "Running application again...");
-            if (!play_round(con, sources)) {
-                return false;
+            if (const std::optional<game_end> end = play_round(con, sources)) {
+                return *end;
             }
         } else {
             write_line(con, "Invalid response. Please enter 'yes' or 'no'.");
@@ -47,27 +52,38 @@ bool run_app(console& con, const round_sources& sources) {
     }
 }
 
-// Lost output must not look like success, even after "no". The error lines
-// for missing input start on a line of their own, since the cursor still
-// stands after a prompt on a terminal.
-int exit_status(console& con, bool said_no) {
-    if (std::fflush(con.out) != 0 || std::ferror(con.out) != 0) {
-        std::fputs("tolvane-words: cannot write standard output\n", con.err);
-        return exit_io_failed;
+int exit_status(end_cause cause) {
+    switch (cause) {
+        case end_cause::said_no:
+            return 0;
+        case end_cause::input_ended:
+            return 1;
+        case end_cause::read_failed:
+        case end_cause::write_failed:
+            return 2;
     }
-    if (std::ferror(con.in) != 0) {
-        std::fputs("\ntolvane-words: cannot read standard input\n", con.err);
-        return exit_io_failed;
-    }
-    if (!said_no) {
-        std::fputs("\ntolvane-words: end of input\n", con.err);
-        return exit_input_ended;
-    }
-    return exit_said_no;
+    return 2;  // not reached: every cause is listed above
 }
 
-int run_app() {
-    console con;
-    const bool said_no = run_app(con, round_sources{});
-    return exit_status(con, said_no);
+// The lines for missing input start with a line break, since at a terminal
+// the cursor still stands after the prompt. The system's reason follows
+// the cause wherever the C library gave one.
+void report_end(console& con, const game_end& end) {
+    switch (end.cause) {
+        case end_cause::said_no:
+            return;
+        case end_cause::input_ended:
+            std::fputs("\ntolvane-words: end of input\n", con.err);
+            return;
+        case end_cause::read_failed:
+            std::fputs("\ntolvane-words: cannot read standard input", con.err);
+            break;
+        case end_cause::write_failed:
+            std::fputs("tolvane-words: cannot write standard output", con.err);
+            break;
+    }
+    if (end.error != 0) {
+        std::fprintf(con.err, ": %s", std::strerror(end.error));
+    }
+    std::fputc('\n', con.err);
 }

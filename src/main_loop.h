@@ -1,22 +1,19 @@
+// SPDX-License-Identifier: MIT
 // The main loop: the opening line, the first round, and the play-again
-// dialogue after every round.
+// dialogue after every round; and how the game's end reaches the caller.
 #pragma once
 
 #include "console.h"
 #include "round.h"
 
-// Exit statuses, so that a script can tell how the game ended.
-inline constexpr int exit_said_no = 0;      // the player answered "no"
-inline constexpr int exit_input_ended = 1;  // standard input ended first
-inline constexpr int exit_io_failed = 2;    // a read or a write failed
+// Plays until the player answers "no" or a prompt gets no line, and says
+// which. After a prompt that got no line, nothing more has been written.
+game_end run_app(console& con, const round_sources& sources);
 
-// Plays until the player answers "no" (returns true) or a prompt gets no
-// line (returns false, having written nothing after that prompt).
-bool run_app(console& con, const round_sources& sources);
+// The exit status for each way a game ends, so that a script can tell
+// them apart: 0 for "no", 1 when input ended, 2 when a read or write failed.
+int exit_status(end_cause cause);
 
-// Turns the way a game ended into the exit status, with one line on the
-// error stream for any ending but "no".
-int exit_status(console& con, bool said_no);
-
-// The game on the standard streams, the real clock and the real draw.
-int run_app();
+// Tells the player on the error stream how the game ended, unless it ended
+// with "no".
+void report_end(console& con, const game_end& end);

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // One round of the game, with the word table it draws from.
 #include "round.h"
 
 #include <chrono>
 #include <random>
 #include <string>
+#include <variant>
 
 const std::array<std::string_view, 148> words = {
     "have",    "that",      "they",    "with",     "this",    "from",     "which",    "would",
@@ -61,7 +63,7 @@ std::size_t draw_index() {
 // The clock runs from just after the reversed word appears until just after
 // the closing separator: lateness is judged once the answer is in, never by
 // cutting the player off.
-bool play_round(console& con, const round_sources& sources) {
+std::optional<game_end> play_round(console& con, const round_sources& sources) {
     const std::size_t index_word = sources.draw();
     const std::string_view word = words[index_word];
     const std::string second_word(word.rbegin(), word.rend());
@@ -70,13 +72,14 @@ bool play_round(console& con, const round_sources& sources) {
     write_line(con, "The tolvane word is: " + second_word);
     const double start_time = sources.clock();
     write_line(con, separator);
-    const std::optional<std::string> guess_word = prompt_line(con, "The word is: ");
-    if (!guess_word) {
-        return false;
+    const reply guess = prompt_line(con, "The word is: ");
+    if (const game_end* end = std::get_if<game_end>(&guess)) {
+        return *end;
     }
+    const std::string& guess_word = std::get<std::string>(guess);
     write_line(con, separator);
     const double end_time = sources.clock();
     const double answer_time = end_time - start_time;
-    write_line(con, verdict(*guess_word == word, answer_time < time_limit));
-    return true;
+    write_line(con, verdict(guess_word == word, answer_time < time_limit));
+    return std::nullopt;
 }

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // One round: draw a word, show it backwards, time and judge the answer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "console.h"
@@ -28,6 +30,7 @@ struct round_sources {
     std::function<std::size_t()> draw = draw_index;
 };
 
-// Plays one round on con. Returns false, having written nothing after the
-// answer prompt, when that prompt gets no line: the game is over.
-[[nodiscard]] bool play_round(console& con, const round_sources& sources);
+// Plays one round on con. Returns nothing once the verdict is written, or
+// how the game ended when the answer prompt got no line; then nothing has
+// been written after that prompt.
+[[nodiscard]] std::optional<game_end> play_round(console& con, const round_sources& sources);

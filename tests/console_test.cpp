@@ -1,11 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Tests of the console: line ends, odd bytes, long lines, failed streams.
 #include "console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "test_support.h"
@@ -14,13 +14,39 @@ namespace {
 
 using namespace std::string_literals;
 
-// Every line prompt_line returns until it returns nothing.
+// Every line prompt_line returns until input ends; a failure ends the list
+// with a mark of its own.
 std::vector<std::string> all_lines(console& con) {
     std::vector<std::string> lines;
-    while (const std::optional<std::string> line = prompt_line(con, "")) {
-        lines.push_back(*line);
+    for (;;) {
+        const reply got = prompt_line(con, "");
+        if (const std::string* line = std::get_if<std::string>(&got)) {
+            lines.push_back(*line);
+        } else {
+            if (std::get<game_end>(got).cause != end_cause::input_ended) {
+                lines.emplace_back("<failed>");
+            }
+            return lines;
+        }
     }
-    return lines;
+}
+
+// The line got, or the way the game ended, as text for a comparison.
+std::string line_or_cause(const reply& got) {
+    if (const std::string* line = std::get_if<std::string>(&got)) {
+        return *line;
+    }
+    switch (std::get<game_end>(got).cause) {
+        case end_cause::said_no:
+            return "<said no>";
+        case end_cause::input_ended:
+            return "<input ended>";
+        case end_cause::read_failed:
+            return "<read failed>";
+        case end_cause::write_failed:
+            return "<write failed>";
+    }
+    return "<?>";
 }
 
 struct line_case {
@@ -44,6 +70,10 @@ TEST(PromptLine, SplitsLinesAtEveryKindOfLineEnd) {
         {" Word \t\n", {" Word \t"}},  // blanks and case kept
         {"a\0b\n"s, {"a\0b"s}},        // NUL kept
         {"caf\xc3\xa9\xff\n", {"caf\xc3\xa9\xff"}},
+        {"a\x1a"
+         "b\r\n",
+         {"a\x1a"
+          "b"}},  // the byte Windows text mode takes as the end
     };
     for (const line_case& c : cases) {
         fake_console fake(c.input);
@@ -53,57 +83,82 @@ TEST(PromptLine, SplitsLinesAtEveryKindOfLineEnd) {
 
 TEST(PromptLine, WritesThePromptWithoutALineBreak) {
     fake_console fake("yes\n");
-    EXPECT_EQ(prompt_line(fake.con, "The word is: "), "yes");
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "The word is: ")), "yes");
     EXPECT_EQ(fake.output(), "The word is: ");
 }
 
 // A lone CR must end the line at once, without waiting for another byte,
 // and an LF that arrives later still belongs to that line end.
 TEST(PromptLine, LoneCrEndsTheLineAndALaterLfCompletesIt) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    const auto [reader, writer] = open_pipe();
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
     fake_console fake("");
-    fake.use_input(fdopen(fds[0], "r"));
+    fake.use_input(reader);
 
-    ASSERT_EQ(write(fds[1], "yes\r", 4), 4);
-    EXPECT_EQ(prompt_line(fake.con, ""), "yes");  // would hang if it waited
-    ASSERT_EQ(write(fds[1], "\nno\n", 4), 4);
-    close(fds[1]);
-    EXPECT_EQ(prompt_line(fake.con, ""), "no");
-    EXPECT_EQ(prompt_line(fake.con, ""), std::nullopt);
+    std::fputs("yes\r", writer);
+    std::fflush(writer);
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "")), "yes");  // would hang if it waited
+    std::fputs("\nno\n", writer);
+    std::fclose(writer);
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "")), "no");
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "")), "<input ended>");
 }
 
-TEST(PromptLine, KeepsALineOfSeveralMegabytesWhole) {
-    const std::string big(5'000'000, 'x');
-    fake_console fake(big + "\r\nnext\n");
-    EXPECT_EQ(prompt_line(fake.con, ""), big);
-    EXPECT_EQ(prompt_line(fake.con, ""), "next");
+// Only the head of a line is kept, and the rest is read past: what comes
+// after the line end is the next line, whatever the length before it.
+TEST(PromptLine, KeepsTheHeadOfALongLineAndReadsPastTheRest) {
+    const std::string head(64, 'h');
+    struct long_case {
+        std::string line;
+        std::string kept;
+    };
+    const std::vector<long_case> cases = {
+        {std::string(63, 'h'), std::string(63, 'h')},
+        {head, head},
+        {head + "x", head},
+        {head + std::string(5'000'000, '\0'), head},
+        {"have" + std::string(100, ' '), "have" + std::string(60, ' ')},
+    };
+    for (const long_case& c : cases) {
+        for (const char* line_end : {"\n", "\r\n", "\r"}) {
+            fake_console fake(c.line + line_end + "next\n");
+            EXPECT_EQ(line_or_cause(prompt_line(fake.con, "")), c.kept)
+                << c.line.size() << " bytes";
+            EXPECT_EQ(line_or_cause(prompt_line(fake.con, "")), "next")
+                << c.line.size() << " bytes";
+        }
+    }
 }
 
-TEST(PromptLine, StopsKeepingAnEndlessLineButReadsPastIt) {
-    const std::string huge(longest_kept_line + 1000, '\0');
-    fake_console fake(huge + "\nnext\n");
-    const std::optional<std::string> line = prompt_line(fake.con, "");
-    ASSERT_TRUE(line.has_value());
-    EXPECT_EQ(line->size(), longest_kept_line);
-    EXPECT_EQ(prompt_line(fake.con, ""), "next");
-}
-
-TEST(PromptLine, GivesNothingWhenInputCannotBeRead) {
+TEST(PromptLine, EndsTheGameWhenInputCannotBeRead) {
     fake_console fake("");
-    fake.use_input(std::fopen("/", "r"));  // reading a directory fails
+    fake.use_input(unreadable_stream());
     ASSERT_NE(fake.con.in, nullptr);
-    EXPECT_EQ(prompt_line(fake.con, "? "), std::nullopt);
-    EXPECT_NE(std::ferror(fake.con.in), 0);
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), "<read failed>");
 }
 
 // When the prompt cannot be shown, waiting for an answer makes no sense.
 TEST(PromptLine, DoesNotReadWhenThePromptCannotBeWritten) {
     fake_console fake("yes\n");
-    fake.use_output(std::fopen("/dev/full", "w"));
+    fake.use_output(unwritable_stream());
     ASSERT_NE(fake.con.out, nullptr);
-    EXPECT_EQ(prompt_line(fake.con, "? "), std::nullopt);
+    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), "<write failed>");
     EXPECT_EQ(std::getc(fake.con.in), 'y');  // the answer is still unread
+}
+
+// A failed write may surface at a flush or only in the error flag left by
+// an earlier one; either way the output is lost.
+TEST(FlushOutput, TellsWhenWhatWasWrittenIsLost) {
+    fake_console fake("");
+    write_line(fake.con, "kept");
+    EXPECT_FALSE(flush_output(fake.con).has_value());
+    fake.use_output(unwritable_stream());
+    ASSERT_NE(fake.con.out, nullptr);
+    write_line(fake.con, "lost");
+    const std::optional<game_end> end = flush_output(fake.con);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->cause, end_cause::write_failed);
 }
 
 TEST(WriteLine, EndsTheTextAndEachLineInsideItWithALineBreak) {

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 // Tests of the main loop: the play-again dialogue, a whole game, the end of
-// input at each prompt and the exit statuses.
+// input at each prompt, and how the end is reported.
 #include "main_loop.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,12 +32,14 @@ TEST(RunApp, AsksAgainUntilNoAndPlaysARoundForEachYes) {
         {"YES\nx\nNo\n", 2, 0},
         {"Yes\nx\nyEs\nx\nno\n", 3, 0},
         {" yes\nyes \ny\nn\n\nmaybe\nyess\nno \n no\nNO\n", 1, 9},
-        {"nope\n\n\nyes\nx\nno\n", 2, 3},  // several invalid, then one round
-        {"Y\xc3\x89S\nno\n", 1, 1},        // only A to Z are lowered
+        {"nope\n\n\nyes\nx\nno\n", 2, 3},                 // several invalid, then one round
+        {"Y\xc3\x89S\nno\n", 1, 1},                       // only A to Z are lowered
+        {"no" + std::string(100, ' ') + "\nno\n", 1, 1},  // kept only in part
     };
     for (const dialogue_case& c : cases) {
         fake_console fake("x\n" + c.responses);
-        EXPECT_TRUE(run_app(fake.con, {clock_from({0.0}), draws_from({0})}));
+        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+                  end_cause::said_no);
         const std::string out = fake.output();
         const std::string why = "responses " + testing::PrintToString(c.responses);
         EXPECT_EQ(occurrences(out, "Welcome to the Tolvane Words Game!\n"), c.rounds) << why;
@@ -51,7 +56,7 @@ TEST(RunApp, WritesTheWholeGameExactly) {
     fake_console fake("have\nmaybe\nYes\nnwod\r\nyes\rtarnabule\nno\n");
     const round_sources sources{clock_from({5.0, 6.5, 20.0, 29.0, 40.0, 50.0}),
                                 draws_from({0, 147, 121})};
-    EXPECT_TRUE(run_app(fake.con, sources));
+    EXPECT_EQ(run_app(fake.con, sources).cause, end_cause::said_no);
     const std::string expected =
         "Running application...\n" + round_text("evah", won) + std::string(question) +
         std::string(invalid) + std::string(question) + "Running application again...\n" +
@@ -79,39 +84,56 @@ TEST(RunApp, StopsAtThePromptWhereInputEnds) {
     };
     for (const auto& [input, expected] : cases) {
         fake_console fake(input);
-        EXPECT_FALSE(run_app(fake.con, {clock_from({0.0}), draws_from({0})}));
+        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+                  end_cause::input_ended);
         EXPECT_EQ(fake.output(), expected) << "input " << testing::PrintToString(input);
     }
 }
 
-TEST(ExitStatus, TellsNoFromEndOfInputFromFailure) {
+TEST(RunApp, EndsWhenInputCannotBeReadOrOutputWritten) {
     {
         fake_console fake("");
-        EXPECT_EQ(exit_status(fake.con, true), exit_said_no);
-        EXPECT_EQ(fake.errors(), "");
-    }
-    {
-        fake_console fake("");
-        EXPECT_EQ(std::getc(fake.con.in), EOF);
-        EXPECT_EQ(exit_status(fake.con, false), exit_input_ended);
-        EXPECT_EQ(fake.errors(), "\ntolvane-words: end of input\n");
-    }
-    {
-        fake_console fake("");
-        fake.use_input(std::fopen("/", "r"));
+        fake.use_input(unreadable_stream());
         ASSERT_NE(fake.con.in, nullptr);
-        EXPECT_EQ(std::getc(fake.con.in), EOF);
-        EXPECT_EQ(exit_status(fake.con, false), exit_io_failed);
-        EXPECT_EQ(fake.errors(), "\ntolvane-words: cannot read standard input\n");
+        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+                  end_cause::read_failed);
     }
     {
-        // Lost output fails the game even when the player said "no".
-        fake_console fake("");
-        fake.use_output(std::fopen("/dev/full", "w"));
+        fake_console fake("have\nno\n");
+        fake.use_output(unwritable_stream());
         ASSERT_NE(fake.con.out, nullptr);
-        write_line(fake.con, "Exiting the application.");
-        EXPECT_EQ(exit_status(fake.con, true), exit_io_failed);
-        EXPECT_EQ(fake.errors(), "tolvane-words: cannot write standard output\n");
+        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+                  end_cause::write_failed);
+        EXPECT_EQ(std::getc(fake.con.in), 'h');  // no answer read for an unseen prompt
+    }
+}
+
+// The statuses a script sees, as the manual lists them.
+TEST(ExitStatus, IsZeroForNoOneForEndOfInputTwoForFailures) {
+    EXPECT_EQ(exit_status(end_cause::said_no), 0);
+    EXPECT_EQ(exit_status(end_cause::input_ended), 1);
+    EXPECT_EQ(exit_status(end_cause::read_failed), 2);
+    EXPECT_EQ(exit_status(end_cause::write_failed), 2);
+}
+
+TEST(ReportEnd, NamesTheCauseAndTheSystemsReason) {
+    const std::string full = std::strerror(ENOSPC);
+    const std::string bad = std::strerror(EBADF);
+    const std::vector<std::pair<game_end, std::string>> cases = {
+        {{end_cause::said_no, 0}, ""},
+        {{end_cause::input_ended, 0}, "\ntolvane-words: end of input\n"},
+        {{end_cause::read_failed, EBADF},
+         "\ntolvane-words: cannot read standard input: " + bad + "\n"},
+        {{end_cause::read_failed, 0}, "\ntolvane-words: cannot read standard input\n"},
+        {{end_cause::write_failed, ENOSPC},
+         "tolvane-words: cannot write standard output: " + full + "\n"},
+        {{end_cause::write_failed, 0}, "tolvane-words: cannot write standard output\n"},
+    };
+    for (const auto& [end, message] : cases) {
+        fake_console fake("");
+        report_end(fake.con, end);
+        EXPECT_EQ(fake.errors(), message);
+        EXPECT_EQ(fake.output(), "");
     }
 }
 

@@ -1,18 +1,49 @@
-// Tests of a round: the word table, the four verdicts, the timed stretch
-// and the production draw.
+// SPDX-License-Identifier: MIT
+// Tests of a round: the word table, the four verdicts, the timed stretch,
+// and the production clock and draw.
 #include "round.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
 
 namespace {
+
+// The table as the game's description gives it, in its order, kept apart
+// from the game's own copy so that a misspelt word shows.
+constexpr std::string_view listed_words = R"(
+have that they with this from which would will there make when more other
+what time about than into could state only year some take come these know
+like then first work such give over think most even find also after many
+must look before great back through long where much should well people
+gouda just because good each those feel seem high place little world very
+still nation hand life tell write become here show house both between need
+mean call develop under last right move thing general school never same
+another begin while number part turn real leave might want point form child
+small since against late home interest large person open public follow
+during present without again hold tarnabule govern around head consider
+word program problem however lead system order plan keep face group play
+stand increase early course change help line possible fact down
+)";
+
+TEST(Words, AreTheListedWordsInTheirOrder) {
+    std::istringstream listed{std::string(listed_words)};
+    const std::vector<std::string> expected{std::istream_iterator<std::string>(listed),
+                                            std::istream_iterator<std::string>()};
+    ASSERT_EQ(expected.size(), 148U);
+    EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()), expected);
+}
 
 TEST(Words, HoldTheTableItsInvariantsPromise) {
     std::map<std::size_t, int> per_length;
@@ -45,21 +76,29 @@ struct verdict_case {
 // not the interval, would fail.
 TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
     const std::vector<verdict_case> cases = {
-        {0, "have", 0.0, "evah", won},     {0, "have", 9.99, "evah", won},
-        {0, "have", 10.0, "evah", late},   {0, "have", 12.0, "evah", late},
-        {147, "down", 3.0, "nwod", won},   {121, "tarnabule", 5.0, "elubanrat", won},
+        {0, "have", 0.0, "evah", won},
+        {0, "have", 9.99, "evah", won},
+        {0, "have", 10.0, "evah", late},
+        {0, "have", 12.0, "evah", late},
+        {147, "down", 3.0, "nwod", won},
+        {121, "tarnabule", 5.0, "elubanrat", won},
         {0, "evah", 1.0, "evah", wrong},  // the word as shown
-        {0, "Have", 1.0, "evah", wrong},   {0, "HAVE", 1.0, "evah", wrong},
-        {0, " have", 1.0, "evah", wrong},  {0, "have ", 1.0, "evah", wrong},
-        {0, "hav", 1.0, "evah", wrong},    {0, "haves", 1.0, "evah", wrong},
-        {0, "", 1.0, "evah", wrong},       {0, "evah", 10.0, "evah", wrong_late},
+        {0, "Have", 1.0, "evah", wrong},
+        {0, "HAVE", 1.0, "evah", wrong},
+        {0, " have", 1.0, "evah", wrong},
+        {0, "have ", 1.0, "evah", wrong},
+        {0, "hav", 1.0, "evah", wrong},
+        {0, "haves", 1.0, "evah", wrong},
+        {0, "", 1.0, "evah", wrong},
+        {0, "evah", 10.0, "evah", wrong_late},
         {0, "", 12.0, "evah", wrong_late},
+        {0, "have" + std::string(1000, 'x'), 1.0, "evah", wrong},  // kept only in part
     };
     for (const verdict_case& c : cases) {
         fake_console fake(c.answer + "\n");
         const round_sources sources{clock_from({1000.0, 1000.0 + c.seconds}),
                                     draws_from({c.index})};
-        EXPECT_TRUE(play_round(fake.con, sources));
+        EXPECT_FALSE(play_round(fake.con, sources).has_value());
         EXPECT_EQ(fake.output(), round_text(c.shown, c.verdict))
             << "answer " << testing::PrintToString(c.answer) << " after " << c.seconds;
     }
@@ -75,7 +114,7 @@ TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
                                     return 0.0;
                                 },
                                 draws_from({0})};
-    ASSERT_TRUE(play_round(fake.con, sources));
+    ASSERT_FALSE(play_round(fake.con, sources).has_value());
     const std::string head =
         "Welcome to the Tolvane Words Game!\n--------------------\n"
         "The tolvane word is: evah\n";
@@ -89,11 +128,23 @@ TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {
     fake_console fake("");
     int readings = 0;
     const round_sources sources{[&] { return ++readings, 0.0; }, draws_from({3})};
-    EXPECT_FALSE(play_round(fake.con, sources));
+    const std::optional<game_end> end = play_round(fake.con, sources);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->cause, end_cause::input_ended);
     EXPECT_EQ(fake.output(),
               "Welcome to the Tolvane Words Game!\n--------------------\n"
               "The tolvane word is: htiw\n--------------------\nThe word is: ");
     EXPECT_EQ(readings, 1);
+}
+
+// The limit is 10 seconds only if the clock counts seconds: a short real
+// sleep must measure as its own length, give or take a generous margin.
+TEST(SteadySeconds, CountsSeconds) {
+    const double before = steady_seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const double slept = steady_seconds() - before;
+    EXPECT_GE(slept, 0.149);
+    EXPECT_LT(slept, 2.0);
 }
 
 // 148,000 draws: each index is expected 1,000 times with a spread of about

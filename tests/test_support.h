@@ -1,14 +1,24 @@
-// Helpers shared by the in-process tests: a console over temporary files,
-// a scripted clock and draw, and the text of one round.
+// SPDX-License-Identifier: MIT
+// Helpers shared by the tests: a console over temporary files, streams that
+// fail, a pipe, a scripted clock and draw, and the text of one round. They
+// build on every platform the game does.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "console.h"
 #include "round.h"
@@ -70,6 +80,41 @@ struct fake_console {
     std::string output() const { return contents(con.out); }
     std::string errors() const { return contents(con.err); }
 };
+
+// A file for streams whose contents do not matter.
+inline std::string scratch_path() {
+    return (std::filesystem::temp_directory_path() / "tolvane-words-tests.scratch").string();
+}
+
+// A stream that fails every read: a file opened for writing only.
+inline std::FILE* unreadable_stream() {
+    return std::fopen(scratch_path().c_str(), "w");
+}
+
+// A stream that fails every write: a file opened for reading only.
+inline std::FILE* unwritable_stream() {
+    std::FILE* create = std::fopen(scratch_path().c_str(), "w");
+    if (create != nullptr) {
+        std::fclose(create);
+    }
+    return std::fopen(scratch_path().c_str(), "r");
+}
+
+// Both ends of a pipe, as binary streams: first the reading end.
+inline std::pair<std::FILE*, std::FILE*> open_pipe() {
+    int fds[2] = {-1, -1};
+#ifdef _WIN32
+    if (_pipe(fds, 4096, _O_BINARY) != 0) {
+        return {nullptr, nullptr};
+    }
+    return {_fdopen(fds[0], "rb"), _fdopen(fds[1], "wb")};
+#else
+    if (pipe(fds) != 0) {
+        return {nullptr, nullptr};
+    }
+    return {fdopen(fds[0], "r"), fdopen(fds[1], "w")};
+#endif
+}
 
 // A clock that gives the readings in turn, then repeats the last one.
 inline std::function<double()> clock_from(std::vector<double> readings) {

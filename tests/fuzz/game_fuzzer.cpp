@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fuzzer over a whole game: arbitrary bytes as standard input, a clock and
 // a draw chosen by the input, and the output checked byte for byte against
 // a model of the game written apart from it.
@@ -147,8 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     return readings++ % 2 == 0 ? start : start + s.seconds(round);
                                 },
                                 [&] { return s.draw(draws++); }};
-    const bool said_no = run_app(con, sources);
-    const int status = exit_status(con, said_no);
+    const game_end end = run_app(con, sources);
+    report_end(con, end);
+    const bool said_no = end.cause == end_cause::said_no;
     std::fclose(con.in);
     std::fclose(con.out);
     std::fclose(con.err);
@@ -160,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(said_no == expected.said_no, "ended otherwise than the model");
     check(said_no || output.ends_with("The word is: ") || output.ends_with("(yes/no) "),
           "wrote after the last prompt");
-    check(status == (said_no ? exit_said_no : exit_input_ended), "wrong exit status");
+    check(said_no || end.cause == end_cause::input_ended, "ended by a failure on good streams");
+    check(exit_status(end.cause) == (said_no ? 0 : 1), "wrong exit status");
     const int rounds = occurrences(output, "Welcome to the Tolvane Words Game!\n");
     check(rounds == expected.yes_answers + 1, "rounds are not one more than the yes answers");
     check(occurrences(output, "Running application again...\n") == expected.yes_answers,
