@@ -16,12 +16,38 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
 
 #include "console.h"
 #include "round.h"
+
+// A name in the temporary folder that no other test process uses.
+inline std::string temporary_path(std::string_view what) {
+#ifdef _WIN32
+    const int process = _getpid();
+#else
+    const int process = getpid();
+#endif
+    const std::string name =
+        "tolvane-words-tests-" + std::to_string(process) + "-" + std::string(what);
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+// A new temporary file, open for update. Windows' tmpfile names its files
+// by a count that every process repeats, so tests running side by side
+// would share one; there each file gets a name of its own, deleted when
+// the file is closed ("D").
+inline std::FILE* temporary_file() {
+#ifdef _WIN32
+    static int made = 0;
+    return std::fopen(temporary_path(std::to_string(++made)).c_str(), "w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
 
 // Reads a whole stream from its start.
 inline std::string contents(std::FILE* file) {
@@ -50,11 +76,11 @@ struct fake_console {
     console con;
 
     explicit fake_console(std::string_view input) {
-        con.in = std::tmpfile();
+        con.in = temporary_file();
         std::fwrite(input.data(), 1, input.size(), con.in);
         std::rewind(con.in);
-        con.out = std::tmpfile();
-        con.err = std::tmpfile();
+        con.out = temporary_file();
+        con.err = temporary_file();
     }
     ~fake_console() {
         for (std::FILE* file : {con.in, con.out, con.err}) {
@@ -81,23 +107,45 @@ struct fake_console {
     std::string errors() const { return contents(con.err); }
 };
 
-// A file for streams whose contents do not matter.
-inline std::string scratch_path() {
-    return (std::filesystem::temp_directory_path() / "tolvane-words-tests.scratch").string();
+// Opens the file at path, to be deleted once closed: at once on POSIX
+// systems, where an open file lives on without its name, and through "D"
+// on Windows.
+inline std::FILE* open_to_delete(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    return std::fopen(path.c_str(), (std::string(mode) + "D").c_str());
+#else
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::remove(path.c_str());
+    return file;
+#endif
 }
 
-// A stream that fails every read: a file opened for writing only.
+// A stream that fails every read: a readable stream whose descriptor is
+// swapped for a write-only one, so that the system's read itself fails.
 inline std::FILE* unreadable_stream() {
-    return std::fopen(scratch_path().c_str(), "w");
+    std::FILE* stream = temporary_file();
+    std::FILE* write_only = open_to_delete(temporary_path("write-only"), "w");
+    if (stream == nullptr || write_only == nullptr) {
+        return nullptr;
+    }
+#ifdef _WIN32
+    _dup2(_fileno(write_only), _fileno(stream));
+#else
+    dup2(fileno(write_only), fileno(stream));
+#endif
+    std::fclose(write_only);
+    return stream;
 }
 
 // A stream that fails every write: a file opened for reading only.
 inline std::FILE* unwritable_stream() {
-    std::FILE* create = std::fopen(scratch_path().c_str(), "w");
-    if (create != nullptr) {
-        std::fclose(create);
+    const std::string path = temporary_path("read-only");
+    std::FILE* create = std::fopen(path.c_str(), "w");
+    if (create == nullptr) {
+        return nullptr;
     }
-    return std::fopen(scratch_path().c_str(), "r");
+    std::fclose(create);
+    return open_to_delete(path, "r");
 }
 
 // Both ends of a pipe, as binary streams: first the reading end.
