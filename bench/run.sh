@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Measures the release build of the game against its budgets: instructions
-# (callgrind), wall time and peak memory over scripted rounds through pipes,
-# and CPU used while it waits for an answer. Prints one figure per line.
-# Usage: bench/run.sh [path/to/tolvane-words]   (default: builds the release preset)
+# SPDX-License-Identifier: MIT
+# Measures the game as the .deb ships it (hardened, built by the package
+# preset) against its budgets, and ends non-zero when an instruction count,
+# which callgrind makes repeatable, is over budget. Wall time, memory and
+# CPU while waiting are printed for information: they vary from run to run.
+# Usage: bench/run.sh [path/to/tolvane-words]   (default: builds the package preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $# -ge 1 ]]; then
   game=$1
 else
-  cmake --workflow --preset release >/dev/null
-  game=build/release/tolvane-words
+  if ! log=$(cmake --workflow --preset package 2>&1); then
+    echo "$log" >&2
+    exit 1
+  fi
+  game=build/package/tolvane-words
 fi
 for tool in valgrind /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
+valgrind=$(command -v valgrind)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,14 +32,20 @@ script_of() {
   echo "$work/in.$n"
 }
 
+# Instructions from start to exit. The C library's start-up scans every
+# environment variable, so the count is taken in an empty environment
+# ("env -i"), the same on every machine; "caller" counts in this one.
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" "$game" <"$1" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+  local env_prefix=(env -i)
+  [[ ${2:-} == caller ]] && env_prefix=()
+  "${env_prefix[@]}" "$valgrind" --tool=callgrind --callgrind-out-file="$work/cg.out" "$game" \
+    <"$1" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 one=$(instructions "$(script_of 1)")
+one_here=$(instructions "$(script_of 1)" caller)
 many=$(instructions "$(script_of 2000)")
 per_round=$(((many - one) / 1999))
 
@@ -52,9 +64,24 @@ peak_kib=$(cat "$big" | /usr/bin/time -f %M "$game" 2>&1 >/dev/null | tail -1)
 wait_cpu=$({ sleep 1; printf 'x\nno\n'; } | /usr/bin/time -f '%U %S' "$game" 2>&1 >/dev/null |
   tail -1 | awk '{printf "%.2f", $1 + $2}')
 
-printf '%-44s %12s   %s\n' "figure" "measured" "budget"
-printf '%-44s %12s   %s\n' "instructions, start to exit of one round" "$one" "175000"
-printf '%-44s %12s   %s\n' "instructions per further round (of 2000)" "$per_round" "3100"
-printf '%-44s %12s   %s\n' "wall ms, 20000 rounds through pipes (median/5)" "$wall" "-"
-printf '%-44s %12s   %s\n' "peak resident KiB, 20000 rounds" "$peak_kib" "1740 (1.7 MiB)"
-printf '%-44s %12s   %s\n' "CPU seconds, waiting 1 s at a prompt" "$wait_cpu" "0.00"
+failed=0
+# row FIGURE MEASURED BUDGET: budget "-" is for information only.
+row() {
+  local verdict=""
+  if [[ $3 != - ]] && (($2 > $3)); then
+    verdict="   OVER BUDGET"
+    failed=1
+  fi
+  printf '%-52s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
+}
+printf '%-52s %10s   %s\n' "figure" "measured" "budget"
+row "instructions, start to exit of one round (env -i)" "$one" 160000
+row "instructions per further round (of 2000)" "$per_round" 3100
+row "instructions, one round, this environment ($(env | wc -l) vars)" "$one_here" -
+row "wall ms, 20000 rounds through pipes (median of 5)" "$wall" -
+row "peak resident KiB, 20000 rounds" "$peak_kib" -
+row "CPU seconds, waiting 1 s at a prompt" "$wait_cpu" -
+if ((failed)); then
+  echo "bench: an instruction count is over its budget" >&2
+fi
+exit $failed

@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include <cerrno>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -85,13 +86,17 @@ reply prompt_line(console& con, std::string_view prompt) {
     if (const std::optional<game_end> end = flush_output(con)) {
         return *end;  // nobody can see the question
     }
-    int c = next_byte(con.in);
-    if (con.after_cr && c == '\n') {
-        c = next_byte(con.in);
-    }
-    con.after_cr = false;
+    // An LF first thing completes the CR that ended the last line.
+    const bool lf_completes_cr = std::exchange(con.after_cr, false);
     std::string line;
-    for (; c != EOF; c = next_byte(con.in)) {
+    for (bool first = true;; first = false) {
+        const int c = next_byte(con.in);
+        if (c == EOF) {
+            break;
+        }
+        if (c == '\n' && first && lf_completes_cr) {
+            continue;
+        }
         if (c == '\n') {
             return line;
         }
