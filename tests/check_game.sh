@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays one scripted game with an installed or cross-built executable and
 # checks every byte it writes: a wrong answer, an invalid one, "YES",
 # another wrong answer, "no", and exit status 0.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the game fuzzer for a bounded time over a copy of the seed corpus.
 # The grown corpus and any crashing input stay in build/fuzz/.
 # Usage: tests/fuzz/run.sh [seconds]   (default 60; builds the fuzz preset)

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks the Windows zip: its file list, then a scripted game and the line
+# ends through a pipe, under Wine, with the .exe unpacked from it. Expects
+# the windows preset built and packaged.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+zip=$(echo build/windows/tolvane-words-*-windows-x86_64.zip)
+folder=$(basename "$zip" .zip)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+unzip -Z1 "$zip" | sort >"$work/list"
+diff -u - "$work/list" <<LIST
+$folder/LICENSE
+$folder/README.md
+$folder/tolvane-words.exe
+$folder/tolvane-words.txt
+LIST
+unzip -q "$zip" -d "$work"
+grep -q '^NAME' "$work/$folder/tolvane-words.txt"
+echo "zip: $zip holds the game, its licence, its README and its manual"
+export WINEDEBUG=-all
+tests/check_game.sh --answers-crlf --output-crlf wine "$work/$folder/tolvane-words.exe"
+tests/check_line_ends.sh --output-crlf wine "$work/$folder/tolvane-words.exe"
