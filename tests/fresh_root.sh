@@ -14,15 +14,6 @@ if ((EUID != 0)); then
   exit 1
 fi
 
-# The first code block under a heading of the README.
-readme_command() {
-  awk -v heading="## $1" '
-    $0 == heading { inside = 1; next }
-    inside && /^## / { exit }
-    inside && /^```/ { if (block) exit; block = 1; next }
-    inside && block { print }' README.md
-}
-
 # The Debian archive this machine installs from, as its apt sources say.
 mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/*.sources 2>/dev/null |
   grep -v security | head -n 1 || true)
@@ -64,12 +55,13 @@ in_root() {
 }
 
 failed=0
-play=$(readme_command Play)
+play=$(tests/readme_command.sh Play)
 fresh play
 start=$SECONDS
 status=0
 printf 'x\nno\n' | in_root play "$play" >"$work/play.log" 2>&1 || status=$?
 echo "fresh_root: \$ $play   (answers: x, no)"
+grep '^tolvane-words:' "$work/play.log" || true
 tail -n 12 "$work/play.log"
 echo "fresh_root: play command: status $status in $((SECONDS - start)) s"
 if [[ $status -ne 0 ]] || ! grep -q '^Wrong word!$' "$work/play.log" ||
@@ -78,12 +70,13 @@ if [[ $status -ne 0 ]] || ! grep -q '^Wrong word!$' "$work/play.log" ||
   failed=1
 fi
 
-test_command=$(readme_command Test)
+test_command=$(tests/readme_command.sh Test)
 fresh test
 start=$SECONDS
 status=0
 in_root test "$test_command" </dev/null >"$work/test.log" 2>&1 || status=$?
 echo "fresh_root: \$ $test_command"
+grep '^tolvane-words:' "$work/test.log" || true
 tail -n 6 "$work/test.log"
 echo "fresh_root: test command: status $status in $((SECONDS - start)) s"
 if [[ $status -ne 0 ]]; then
