@@ -76,7 +76,7 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     if (const game_end* end = std::get_if<game_end>(&guess)) {
         return *end;
     }
-    const std::string& guess_word = std::get<std::string>(guess);
+    const auto& guess_word = std::get<std::string>(guess);
     write_line(con, separator);
     const double end_time = sources.clock();
     const double answer_time = end_time - start_time;
