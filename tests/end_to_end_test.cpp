@@ -89,16 +89,6 @@ void send(game_process& game, std::string_view bytes) {
     ASSERT_EQ(write(game.in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-// Sends one line of size bytes, without its line end, a megabyte at a time.
-void send_long_line(game_process& game, std::size_t size) {
-    const std::string chunk(std::size_t{1} << 20, 'x');
-    for (std::size_t left = size; left > 0;) {
-        const std::size_t part = std::min(left, chunk.size());
-        send(game, std::string_view(chunk).substr(0, part));
-        left -= part;
-    }
-}
-
 void close_input(game_process& game) {
     close(game.in);
     game.in = -1;
@@ -179,6 +169,20 @@ long peak_kib(pid_t pid) {
 const std::string answer_prompt = "The word is: ";
 const std::string wrong_verdict =
     "--------------------\nWrong word!\nYou lost!\n" + std::string(question);
+
+// Answers the first round with one line of size bytes, sent a megabyte at
+// a time, and expects it judged a wrong word.
+void answer_with_long_line(game_process& game, std::size_t size) {
+    read_until(game.out, answer_prompt);
+    const std::string chunk(std::size_t{1} << 20, 'x');
+    for (std::size_t left = size; left > 0;) {
+        const std::size_t part = std::min(left, chunk.size());
+        send(game, std::string_view(chunk).substr(0, part));
+        left -= part;
+    }
+    send(game, "\n");
+    EXPECT_EQ(read_until(game.out, question), wrong_verdict) << size << " bytes";
+}
 
 TEST(EndToEnd, PlaysAWholeGameWithExactBytes) {
     game_process game = start_game();
@@ -264,9 +268,9 @@ TEST(EndToEnd, FailsWithStatusTwoWhenOutputIsLost) {
             close(game.out);
             game.out = -1;
             send(game, "no\n");  // the closing line is the first one lost
-        } else {
-            send(game, "x\nno\n");
         }
+        // On a full disk the first prompt is already lost: the game ends
+        // there without reading, so nothing is sent that it might not read.
         close_input(game);
         EXPECT_EQ(read_to_end(game.err), c.message);
         EXPECT_EQ(finish(game), 2);
@@ -369,10 +373,7 @@ TEST(EndToEnd, ShowsAnotherFirstWordFromRunToRun) {
 TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
     const auto peak_after_answer = [](std::size_t answer_bytes) {
         game_process game = start_game();
-        read_until(game.out, answer_prompt);
-        send_long_line(game, answer_bytes);
-        send(game, "\n");
-        EXPECT_EQ(read_until(game.out, question), wrong_verdict) << answer_bytes << " bytes";
+        answer_with_long_line(game, answer_bytes);
         const long peak = peak_kib(game.pid);
         send(game, "no\n");
         EXPECT_EQ(read_to_end(game.out), "Exiting the application.\n");
@@ -392,10 +393,7 @@ TEST(EndToEnd, JudgesALongAnswerUnderASmallAddressSpace) {
     game_options options;
     options.address_space = rlim_t{16} << 20;
     game_process game = start_game(options);
-    read_until(game.out, answer_prompt);
-    send_long_line(game, std::size_t{100} << 20);
-    send(game, "\n");
-    EXPECT_EQ(read_until(game.out, question), wrong_verdict);
+    answer_with_long_line(game, std::size_t{100} << 20);
     send(game, "no\n");
     EXPECT_EQ(read_to_end(game.out), "Exiting the application.\n");
     EXPECT_EQ(read_to_end(game.err), "");
