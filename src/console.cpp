@@ -86,15 +86,15 @@ reply prompt_line(console& con, std::string_view prompt) {
     if (const std::optional<game_end> end = flush_output(con)) {
         return *end;  // nobody can see the question
     }
-    // An LF first thing completes the CR that ended the last line.
-    const bool lf_completes_cr = std::exchange(con.after_cr, false);
+    // An LF as the first byte completes the CR that ended the last line.
+    bool lf_completes_cr = std::exchange(con.after_cr, false);
     std::string line;
-    for (bool first = true;; first = false) {
+    for (;;) {
         const int c = next_byte(con.in);
         if (c == EOF) {
             break;
         }
-        if (c == '\n' && first && lf_completes_cr) {
+        if (std::exchange(lf_completes_cr, false) && c == '\n') {
             continue;
         }
         if (c == '\n') {

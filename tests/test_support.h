@@ -36,17 +36,25 @@ inline std::string temporary_path(std::string_view what) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// A new temporary file, open for update. Windows' tmpfile names its files
-// by a count that every process repeats, so tests running side by side
-// would share one; there each file gets a name of its own, deleted when
-// the file is closed ("D").
-inline std::FILE* temporary_file() {
+// Opens the file at path, to be deleted once closed: at once on POSIX
+// systems, where an open file lives on without its name, and through "D"
+// on Windows.
+inline std::FILE* open_to_delete(const std::string& path, const char* mode) {
 #ifdef _WIN32
-    static int made = 0;
-    return std::fopen(temporary_path(std::to_string(++made)).c_str(), "w+bD");
+    return std::fopen(path.c_str(), (std::string(mode) + "D").c_str());
 #else
-    return std::tmpfile();
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::remove(path.c_str());
+    return file;
 #endif
+}
+
+// A new temporary file, open for update, deleted when closed. Not tmpfile:
+// Windows' tmpfile names its files by a count that every process repeats,
+// so tests running side by side would share one.
+inline std::FILE* temporary_file() {
+    static int made = 0;
+    return open_to_delete(temporary_path(std::to_string(++made)), "w+b");
 }
 
 // Reads a whole stream from its start.
@@ -106,19 +114,6 @@ struct fake_console {
     std::string output() const { return contents(con.out); }
     std::string errors() const { return contents(con.err); }
 };
-
-// Opens the file at path, to be deleted once closed: at once on POSIX
-// systems, where an open file lives on without its name, and through "D"
-// on Windows.
-inline std::FILE* open_to_delete(const std::string& path, const char* mode) {
-#ifdef _WIN32
-    return std::fopen(path.c_str(), (std::string(mode) + "D").c_str());
-#else
-    std::FILE* file = std::fopen(path.c_str(), mode);
-    std::remove(path.c_str());
-    return file;
-#endif
-}
 
 // A stream that fails every read: a readable stream whose descriptor is
 // swapped for a write-only one, so that the system's read itself fails.
