@@ -24,9 +24,8 @@
 
 namespace {
 
-// The sanitizers reserve terabytes of address space for their shadow
-// memory, so a sanitized game cannot start under a small address-space
-// limit.
+// A sanitized game is slower, and its shadow memory needs terabytes of
+// address space: it cannot start under a small address-space limit.
 constexpr bool game_is_sanitized = TOLVANE_EXE_SANITIZED != 0;
 
 // The game running as a child process, with pipes to its standard streams.
@@ -380,10 +379,14 @@ TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
         EXPECT_EQ(finish(game), 0);
         return peak;
     };
+    // A sanitized game reads about ten times slower: 300 MiB would take it
+    // past the 10-second limit and change the verdict. 30 MiB still shows a
+    // line kept whole, and takes it about a second.
+    const std::size_t huge_bytes = std::size_t{game_is_sanitized ? 30 : 300} << 20;
     const long normal = peak_after_answer(1);
-    const long huge = peak_after_answer(std::size_t{300} << 20);
-    EXPECT_LE(huge - normal, 1024)
-        << "peak KiB: " << normal << " after a 1-byte answer, " << huge << " after a 300 MiB one";
+    const long huge = peak_after_answer(huge_bytes);
+    EXPECT_LE(huge - normal, 1024) << "peak KiB: " << normal << " after a 1-byte answer, " << huge
+                                   << " after one of " << huge_bytes << " bytes";
 }
 
 TEST(EndToEnd, JudgesALongAnswerUnderASmallAddressSpace) {
