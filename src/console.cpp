@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Writing lines and prompts, reading answers a byte at a time.
+// Writing lines and prompts, reading answers a byte at a time; the only
+// platform code of the game.
 #include "console.h"
 
 #include <cerrno>
@@ -10,28 +11,47 @@
 #include <io.h>
 #else
 #include <poll.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-// Input handed over non-blocking (by a parent that set it on its pipe, or a
-// terminal left so by a program that crashed) fails a read with EAGAIN
-// until something comes. Waiting in poll is what a blocking read would
-// have done, with no CPU spent. Windows streams have no such mode.
-bool waited_for_input([[maybe_unused]] std::FILE* in) {
+enum class direction { in, out };
+
+int descriptor(std::FILE* stream) {
+#ifdef _WIN32
+    return _fileno(stream);
+#else
+    return fileno(stream);
+#endif
+}
+
+bool is_terminal(std::FILE* stream) {
+#ifdef _WIN32
+    return _isatty(descriptor(stream)) != 0;
+#else
+    return isatty(descriptor(stream)) != 0;
+#endif
+}
+
+// A stream handed over non-blocking (by a parent that set it on its pipe,
+// or a terminal left so by a program that crashed) fails a read or a write
+// with EAGAIN until it is ready. Waiting in poll is what a blocking stream
+// would have done, with no CPU spent. Windows streams have no such mode.
+bool waited_until_ready([[maybe_unused]] int fd, [[maybe_unused]] direction way) {
 #ifdef _WIN32
     return false;
 #else
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
-    pollfd ready{fileno(in), POLLIN, 0};
+    const short event = way == direction::in ? POLLIN : POLLOUT;
+    pollfd ready{fd, event, 0};
     while (poll(&ready, 1, -1) < 0) {
         if (errno != EINTR) {
             return false;
         }
     }
-    std::clearerr(in);
     return true;
 #endif
 }
@@ -39,10 +59,33 @@ bool waited_for_input([[maybe_unused]] std::FILE* in) {
 // The next byte of input, or EOF when input has ended or failed.
 int next_byte(std::FILE* in) {
     int c = std::getc(in);
-    while (c == EOF && std::ferror(in) != 0 && waited_for_input(in)) {
+    while (c == EOF && std::ferror(in) != 0 && waited_until_ready(descriptor(in), direction::in)) {
+        std::clearerr(in);
         c = std::getc(in);
     }
     return c;
+}
+
+// Hands all of text to the descriptor, which may take it a part at a time.
+// Returns 0, or the errno of the write that failed. The C library's own
+// buffer is not used: on a write refused with EAGAIN it drops what it has
+// not written, where this waits and writes the rest.
+int write_all(int fd, std::string_view text) {
+    while (!text.empty()) {
+#ifdef _WIN32
+        // A descriptor in text mode writes "\n" as CR LF, the platform's
+        // line end.
+        const int written = _write(fd, text.data(), static_cast<unsigned>(text.size()));
+#else
+        const ssize_t written = write(fd, text.data(), text.size());
+#endif
+        if (written >= 0) {
+            text.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno != EINTR && !waited_until_ready(fd, direction::out)) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -54,26 +97,25 @@ int next_byte(std::FILE* in) {
 // there Ctrl-Z then Enter is how Windows users end input.
 console standard_console() {
 #ifdef _WIN32
-    if (_isatty(_fileno(stdin)) == 0) {
-        _setmode(_fileno(stdin), _O_BINARY);
+    if (!is_terminal(stdin)) {
+        _setmode(descriptor(stdin), _O_BINARY);
     }
 #endif
     return {};
 }
 
-// The C streams rather than iostreams: they start without the iostream
-// runtime, and in text mode they write "\n" as the platform's line end
-// (CR LF on Windows) by themselves.
+// Lines are kept until the next prompt, so that a round reaches the
+// system in one write.
 void write_line(console& con, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), con.out);
-    std::putc('\n', con.out);
+    con.unwritten += text;
+    con.unwritten += '\n';
 }
 
-// A write that failed inside an earlier buffer flush leaves only the error
-// flag behind, so both are checked.
 std::optional<game_end> flush_output(console& con) {
-    if (std::fflush(con.out) != 0 || std::ferror(con.out) != 0) {
-        return game_end{end_cause::write_failed, errno};
+    const int error = write_all(descriptor(con.out), con.unwritten);
+    con.unwritten.clear();
+    if (error != 0) {
+        return game_end{end_cause::write_failed, error};
     }
     return std::nullopt;
 }
@@ -82,7 +124,7 @@ std::optional<game_end> flush_output(console& con) {
 // a peer that sends "word\r" and waits gets its verdict. The flush makes the
 // whole round visible before the wait, on a terminal and on a pipe alike.
 reply prompt_line(console& con, std::string_view prompt) {
-    std::fwrite(prompt.data(), 1, prompt.size(), con.out);
+    con.unwritten += prompt;
     if (const std::optional<game_end> end = flush_output(con)) {
         return *end;  // nobody can see the question
     }
@@ -116,4 +158,8 @@ reply prompt_line(console& con, std::string_view prompt) {
         return game_end{end_cause::input_ended};
     }
     return line;
+}
+
+bool errors_follow_prompts(const console& con) {
+    return is_terminal(con.out) && is_terminal(con.err);
 }

@@ -14,11 +14,13 @@
 // own; the defaults are the real ones.
 struct console {
     std::FILE* in = stdin;
-    std::FILE* out = stdout;
+    std::FILE* out = stdout;  // written through its descriptor, never its buffer
     std::FILE* err = stderr;
     // The last line read ended at a CR. An LF that comes next is the rest of
     // that line end (CR LF), even when it arrives in a later read.
     bool after_cr = false;
+    // What write_line has written since output last reached the system.
+    std::string unwritten;
 };
 
 // Why a game is over: the player said "no", or a prompt got no line.
@@ -33,9 +35,9 @@ struct game_end {
 // What a prompt gets: the line typed, or how the game ended instead.
 using reply = std::variant<std::string, game_end>;
 
-// A line keeps its first 64 bytes and the rest is read past. No word is
-// longer than 9 letters and "yes"/"no" have 3, so a cut line is judged as
-// the whole one would be, and memory stays the same whatever comes in.
+// A line keeps its first 64 bytes and the rest is read past. Every word is
+// shorter and "yes"/"no" have 3 letters, so a cut line is judged as the
+// whole one would be, and memory stays the same whatever comes in.
 inline constexpr std::size_t longest_kept_line = 64;
 
 // The console on the standard streams, with standard input set up to be
@@ -43,10 +45,11 @@ inline constexpr std::size_t longest_kept_line = 64;
 console standard_console();
 
 // Writes text and one line break. A "\n" inside text is a line break too.
+// The lines reach the output at the next prompt or flush_output.
 void write_line(console& con, std::string_view text);
 
-// Makes everything written so far reach the output; says how the game ends
-// when it cannot.
+// Hands everything written so far to the output, waiting while output
+// handed over non-blocking is full; says how the game ends when it cannot.
 std::optional<game_end> flush_output(console& con);
 
 // Writes prompt with no line break, flushes it, and returns the next line
@@ -54,3 +57,7 @@ std::optional<game_end> flush_output(console& con);
 // end instead when input has ended or failed, or when the prompt could not
 // be written.
 reply prompt_line(console& con, std::string_view prompt);
+
+// Whether standard output and standard error are both terminals: then a
+// message on the error stream shows on the line a prompt left open.
+bool errors_follow_prompts(const console& con);

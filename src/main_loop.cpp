@@ -65,18 +65,25 @@ int exit_status(end_cause cause) {
     return 2;  // not reached: every cause is listed above
 }
 
-// The lines for missing input start with a line break, since at a terminal
-// the cursor still stands after the prompt. The system's reason follows
-// the cause wherever the C library gave one.
+// When input ends or fails, the last thing written was a prompt; at a
+// terminal the cursor still stands after it, so the message starts a line
+// of its own there, and nowhere else. The system's reason follows the cause
+// wherever the C library gave one.
 void report_end(console& con, const game_end& end) {
+    if (end.cause == end_cause::said_no) {
+        return;
+    }
+    if (end.cause != end_cause::write_failed && errors_follow_prompts(con)) {
+        std::fputc('\n', con.err);
+    }
     switch (end.cause) {
         case end_cause::said_no:
             return;
         case end_cause::input_ended:
-            std::fputs("\ntolvane-words: end of input\n", con.err);
+            std::fputs("tolvane-words: end of input\n", con.err);
             return;
         case end_cause::read_failed:
-            std::fputs("\ntolvane-words: cannot read standard input", con.err);
+            std::fputs("tolvane-words: cannot read standard input", con.err);
             break;
         case end_cause::write_failed:
             std::fputs("tolvane-words: cannot write standard output", con.err);

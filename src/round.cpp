@@ -2,12 +2,15 @@
 // One round of the game, with the word table it draws from.
 #include "round.h"
 
-#include <chrono>
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <variant>
 
-const std::array<std::string_view, 148> words = {
+namespace {
+
+constexpr auto word_table = std::to_array<std::string_view>({
     "have",    "that",      "they",    "with",     "this",    "from",     "which",    "would",
     "will",    "there",     "make",    "when",     "more",    "other",    "what",     "time",
     "about",   "than",      "into",    "could",    "state",   "only",     "year",     "some",
@@ -27,9 +30,31 @@ const std::array<std::string_view, 148> words = {
     "problem", "however",   "lead",    "system",   "order",   "plan",     "keep",     "face",
     "group",   "play",      "stand",   "increase", "early",   "course",   "change",   "help",
     "line",    "possible",  "fact",    "down",
-};
+});
 
-namespace {
+// What makes a word playable, checked by the compiler: small letters only,
+// so that exactly one typed line is right; shorter than the kept head of a
+// line, so that a longer line cannot be cut down to it; not the same
+// backwards, so that the word shown is never itself the answer; and each
+// word once, so that every word has the same chance.
+constexpr bool playable(std::string_view word) {
+    return !word.empty() && word.size() < longest_kept_line &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+           !std::equal(word.begin(), word.end(), word.rbegin());
+}
+
+constexpr bool each_once(const auto& table) {
+    for (auto word = table.begin(); word != table.end(); ++word) {
+        if (std::find(word + 1, table.end(), *word) != table.end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(std::all_of(word_table.begin(), word_table.end(), playable),
+              "every word is 1 to 63 small letters, and not the same backwards");
+static_assert(each_once(word_table), "no word is listed twice");
 
 constexpr std::string_view separator = "--------------------";
 
@@ -44,10 +69,7 @@ std::string_view verdict(bool right, bool in_time) {
 
 }  // namespace
 
-double steady_seconds() {
-    using seconds = std::chrono::duration<double>;
-    return seconds(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+const std::span<const std::string_view> words = word_table;
 
 // The generator is made on the first draw, seeded from the system's entropy,
 // and serves every later round, so rounds draw independently of each other.
@@ -70,7 +92,7 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     write_line(con, "Welcome to the Tolvane Words Game!");
     write_line(con, separator);
     write_line(con, "The tolvane word is: " + second_word);
-    const double start_time = sources.clock();
+    const round_clock::time_point start_time = sources.clock();
     write_line(con, separator);
     const reply guess = prompt_line(con, "The word is: ");
     if (const game_end* end = std::get_if<game_end>(&guess)) {
@@ -78,8 +100,8 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     }
     const auto& guess_word = std::get<std::string>(guess);
     write_line(con, separator);
-    const double end_time = sources.clock();
-    const double answer_time = end_time - start_time;
+    const round_clock::time_point end_time = sources.clock();
+    const round_clock::duration answer_time = end_time - start_time;
     write_line(con, verdict(guess_word == word, answer_time < time_limit));
     return std::nullopt;
 }

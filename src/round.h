@@ -2,23 +2,24 @@
 // One round: draw a word, show it backwards, time and judge the answer.
 #pragma once
 
-#include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "console.h"
 
 // The puzzle words, fixed for the whole run.
-extern const std::array<std::string_view, 148> words;
+extern const std::span<const std::string_view> words;
 
-// The answer is in time when it takes less than this many seconds.
-inline constexpr double time_limit = 10.0;
+// The clock a round is timed by. A monotonic one: a wall clock stepped
+// while the player thinks would misjudge the answer.
+using round_clock = std::chrono::steady_clock;
 
-// Seconds on a monotonic clock: a wall clock stepped while the player thinks
-// would misjudge the answer.
-double steady_seconds();
+// The answer is in time when it takes less than this.
+inline constexpr std::chrono::seconds time_limit{10};
 
 // A uniformly drawn index into words, from the run's one generator.
 std::size_t draw_index();
@@ -26,7 +27,7 @@ std::size_t draw_index();
 // Where a round gets its time and its luck. Tests set both; the defaults
 // are the real clock and the real draw.
 struct round_sources {
-    std::function<double()> clock = steady_seconds;
+    std::function<round_clock::time_point()> clock = round_clock::now;
     std::function<std::size_t()> draw = draw_index;
 };
 

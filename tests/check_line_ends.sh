@@ -2,59 +2,66 @@
 # SPDX-License-Identifier: MIT
 # Checks through a pipe that the game reads answers the same on every
 # platform: byte 0x1A is an ordinary byte of an answer, and an answer ended
-# by a lone CR gets its verdict within a second with nothing more sent,
-# while the LF sent later completes that line end.
+# by a lone CR gets its verdict with nothing more sent, while the LF sent
+# later completes that line end. Each game answers wrong, then "no": what it
+# writes is the scripted game's first round and its closing line.
 # Usage: tests/check_line_ends.sh [--output-crlf] COMMAND [ARG...]
 #   --output-crlf  expect every line written to end in CR LF (Windows)
 set -euo pipefail
-eol=$'\n'
-if [[ ${1:-} == --output-crlf ]]; then
-  eol=$'\r\n'
-  shift
-fi
+transcript=$(cd "$(dirname "$0")" && pwd)/scripted_game/transcript.txt
 work=$(mktemp -d)
 pid=
 trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+if [[ ${1:-} == --output-crlf ]]; then
+  sed 's/$/\r/' "$transcript" >"$work/transcript"
+  shift
+else
+  cp "$transcript" "$work/transcript"
+fi
 fail() {
   echo "check_line_ends: $*" >&2
   od -c "$work/out" | tail -8 >&2
   exit 1
 }
-# out: all the game has written so far, every byte kept.
+# out: all the game has written so far, every byte kept, with the word
+# shown put as the transcript has it.
 read_out() {
-  out=$(cat "$work/out"; printf .)
+  out=$(sed 's/^\(The tolvane word is: \)[a-z][a-z]*\(\r*\)$/\1{shown}\2/' "$work/out"; printf .)
   out=${out%.}
 }
 question='Do you want to run the app again? (yes/no) '
-verdict="--------------------${eol}Wrong word!${eol}You lost!${eol}"
+whole=$(cat "$work/transcript"; printf .)
+whole=${whole%.}
+first_round=${whole%%"$question"*}$question
+closing=${whole##*"$question"}
 
 # 0x1A inside an answer: a wrong word, then "no".
 status=0
 printf 'a\x1ab\r\nno\r\n' | "$@" >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 0 ]] || fail "0x1A answer: exit status $status, expected 0"
 read_out
-[[ $out == *"The word is: $verdict${question}Exiting the application.$eol" ]] ||
-  fail "0x1A answer: not judged a wrong word"
+[[ $out == "$first_round$closing" ]] || fail "0x1A answer: not judged a wrong word"
 echo "check_line_ends: an answer holding 0x1A is a wrong word; status 0"
 
-# A lone CR, then nothing until the verdict is out.
+# A lone CR, then nothing until the verdict is out. A game that waited for
+# the byte after the CR would wait for ever: the limit only ends the test.
 mkfifo "$work/in"
 "$@" <"$work/in" >"$work/out" 2>"$work/err" &
 pid=$!
 exec 3>"$work/in"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# wait_for TEXT MILLISECONDS: until the output ends with TEXT.
+# wait_for TEXT: until the output is TEXT, for at most 60 s.
 wait_for() {
-  local deadline=$(($(now_ms) + $2))
-  until read_out && [[ $out == *"$1" ]]; do
+  local deadline=$(($(now_ms) + 60000))
+  until read_out && [[ $out == "$1" ]]; do
     (($(now_ms) < deadline)) || return 1
     sleep 0.01
   done
 }
-wait_for 'The word is: ' 60000 || fail "no answer prompt within 60 s"
+wait_for "${first_round%%The word is: *}The word is: " || fail "no answer prompt within 60 s"
 printf 'x\r' >&3
 sent=$(now_ms)
-wait_for "$verdict$question" 1000 || fail "no verdict within 1 s of 'x' CR"
+wait_for "$first_round" || fail "no verdict after 'x' CR"
 echo "check_line_ends: verdict $(($(now_ms) - sent)) ms after a lone CR"
 printf '\nno\r\n' >&3
 exec 3>&-
@@ -63,6 +70,5 @@ wait "$pid" || status=$?
 pid=
 [[ $status -eq 0 ]] || fail "lone CR: exit status $status, expected 0"
 read_out
-[[ $out == *"The word is: $verdict${question}Exiting the application.$eol" ]] ||
-  fail "the LF after a lone CR was taken as a line of its own"
+[[ $out == "$first_round$closing" ]] || fail "the LF after a lone CR was taken as a line of its own"
 echo "check_line_ends: the later LF completed the line end; status 0"

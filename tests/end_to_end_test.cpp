@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// End-to-end tests: the built executable, driven through pipes (and a
-// pseudo-terminal) the way a script or a player would drive it. They state
-// the documented exit statuses and messages as the manual gives them.
+// End-to-end tests: the built executable, driven through pipes and a
+// pseudo-terminal the way a script or a player would drive it, and held to
+// the scripted game's transcript and to the statuses and messages that the
+// manual documents. A cross-built game runs under its emulator.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,9 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -24,27 +26,175 @@
 
 namespace {
 
-// A sanitized game is slower, and its shadow memory needs terabytes of
-// address space: it cannot start under a small address-space limit.
+using namespace std::chrono_literals;
+
+// A sanitized game cannot start under an address-space limit: its shadow
+// memory needs terabytes of it.
 constexpr bool game_is_sanitized = TOLVANE_EXE_SANITIZED != 0;
 
-// The game running as a child process, with pipes to its standard streams.
+// What the game does between two reads takes milliseconds anywhere, even
+// emulated or sanitized; only a game that hangs or spins takes this long.
+constexpr auto hang_limit = 30s;
+
+std::string file_text(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return "";
+    }
+    std::string text = contents(file);
+    std::fclose(file);
+    return text;
+}
+
+// The scripted game: its answers, and what the game writes for them, with
+// "{shown}" for each reversed word.
+std::string answers() {
+    return file_text(TOLVANE_FIXTURES "/answers.txt");
+}
+std::string transcript() {
+    return file_text(TOLVANE_FIXTURES "/transcript.txt");
+}
+
+const std::string shown_label = "The tolvane word is: ";
+const std::string answer_prompt = "The word is: ";
+
+// Pieces of the transcript. Its first round is answered wrong, in time:
+// what the game writes up to the answer prompt, then the verdict and the
+// question. Its last question is answered "no": the closing line.
+std::string first_prompt() {
+    const std::string text = transcript();
+    return text.substr(0, text.find(answer_prompt) + answer_prompt.size());
+}
+std::string first_verdict() {
+    const std::string text = transcript();
+    const std::size_t start = text.find(answer_prompt) + answer_prompt.size();
+    return text.substr(start, text.find(question) + question.size() - start);
+}
+std::string closing() {
+    const std::string text = transcript();
+    return text.substr(text.rfind(question) + question.size());
+}
+
+std::string reversed(const std::string& text) {
+    return {text.rbegin(), text.rend()};
+}
+
+// The reversed word the last round showed, read off its output.
+std::string shown_word(const std::string& output) {
+    const std::size_t start = output.rfind(shown_label) + shown_label.size();
+    return output.substr(start, output.find('\n', start) - start);
+}
+
+// The output with each reversed word shown put as "{shown}", as the
+// transcript has it; each must be a word of the table, backwards.
+std::string with_shown_marked(std::string output) {
+    for (std::size_t at = output.find(shown_label); at != std::string::npos;
+         at = output.find(shown_label, at + 1)) {
+        const std::size_t start = at + shown_label.size();
+        const std::size_t end = std::min(output.find('\n', start), output.size());
+        const std::string shown = output.substr(start, end - start);
+        EXPECT_NE(std::find(words.begin(), words.end(), reversed(shown)), words.end())
+            << "shown: " << shown;
+        output.replace(start, end - start, "{shown}");
+    }
+    return output;
+}
+
+// The verdict on a wrong answer and the question after it. A very long
+// answer may take more than 10 s to send on a slow machine; either
+// verdict on a wrong word is then right.
+bool is_wrong_verdict_and_question(const std::string& text) {
+    const std::string separator = "--------------------\n";
+    return text == separator + std::string(wrong) + "\n" + std::string(question) ||
+           text == separator + std::string(wrong_late) + "\n" + std::string(question);
+}
+
+// A new pseudo-terminal, where the system has them.
+struct terminal {
+    int controller = -1;
+    std::string path;    // the side the game opens
+    std::string reason;  // why there is none
+};
+
+terminal open_terminal() {
+    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (controller >= 0) {
+            close(controller);
+        }
+        return {-1, "", "no pseudo-terminal can be opened here: " + reason};
+    }
+    return {controller, ptsname(controller), ""};
+}
+
+// The game running as a child process, with its ends of the game's
+// standard streams: pipes, or the terminal's controlling side.
 struct game_process {
     pid_t pid = -1;
-    int in = -1;   // the game's standard input
-    int out = -1;  // the game's standard output
-    int err = -1;  // the game's standard error
+    int in = -1;
+    int out = -1;
+    int err = -1;
 };
+
+// Which of the game's streams are the terminal.
+enum class on_terminal { none, errors, all };
 
 // How to start the game, where a test needs it other than plain pipes.
 struct game_options {
     std::vector<std::string> args;
     const char* stdin_path = nullptr;   // opened as standard input instead of the pipe
     const char* stdout_path = nullptr;  // opened as standard output instead of the pipe
-    bool nonblocking_input = false;     // the input pipe handed over with O_NONBLOCK
-    bool sigpipe_ignored = false;       // a closed output fails a write instead of killing
+    terminal term;                      // used as on_terminal says
+    on_terminal streams_on_terminal = on_terminal::none;
+    bool nonblocking_input = false;   // the input pipe handed over with O_NONBLOCK
+    bool nonblocking_output = false;  // the output pipe handed over with O_NONBLOCK
+    bool sigpipe_ignored = false;     // a closed output fails a write instead of killing
     rlim_t address_space = RLIM_INFINITY;
 };
+
+// Runs in the child: the game's streams as the options say, then the game,
+// through the emulator when it is cross-built.
+[[noreturn]] void become_game(const game_options& options, const int (&in)[2], const int (&out)[2],
+                              const int (&err)[2]) {
+    std::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    dup2(options.stdin_path != nullptr ? open(options.stdin_path, O_RDONLY) : in[0], 0);
+    dup2(options.stdout_path != nullptr ? open(options.stdout_path, O_WRONLY) : out[1], 1);
+    dup2(err[1], 2);
+    if (options.streams_on_terminal != on_terminal::none) {
+        setsid();
+        const int fd = open(options.term.path.c_str(), O_RDWR);  // the controlling terminal
+        const bool all = options.streams_on_terminal == on_terminal::all;
+        for (int stream = all ? 0 : 2; stream < 3; ++stream) {
+            dup2(fd, stream);
+        }
+        close(fd);
+        close(options.term.controller);
+    }
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+        close(fd);
+    }
+    for (const auto& [stream, nonblocking] :
+         {std::pair{0, options.nonblocking_input}, std::pair{1, options.nonblocking_output}}) {
+        if (nonblocking) {
+            fcntl(stream, F_SETFL, fcntl(stream, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    const rlimit limit{options.address_space, options.address_space};
+    setrlimit(RLIMIT_AS, &limit);
+    std::vector<std::string> command = {TOLVANE_EMULATOR, TOLVANE_EXE};
+    command.erase(std::remove(command.begin(), command.end(), ""), command.end());
+    command.insert(command.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
 
 game_process start_game(const game_options& options = {}) {
     int in[2];
@@ -57,31 +207,23 @@ game_process start_game(const game_options& options = {}) {
     std::signal(SIGPIPE, SIG_IGN);  // a game that quits early fails a write, not the tests
     const pid_t pid = fork();
     if (pid == 0) {
-        std::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
-        dup2(options.stdin_path != nullptr ? open(options.stdin_path, O_RDONLY) : in[0], 0);
-        dup2(options.stdout_path != nullptr ? open(options.stdout_path, O_WRONLY) : out[1], 1);
-        dup2(err[1], 2);
-        for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-            close(fd);
-        }
-        if (options.nonblocking_input) {
-            fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
-        }
-        const rlimit limit{options.address_space, options.address_space};
-        setrlimit(RLIMIT_AS, &limit);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TOLVANE_EXE));
-        for (const std::string& arg : options.args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(TOLVANE_EXE, argv.data());
-        _exit(127);
+        become_game(options, in, out, err);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    return {pid, in[1], out[0], err[0]};
+    game_process game{pid, in[1], out[0], err[0]};
+    const int controller = options.term.controller;
+    if (options.streams_on_terminal == on_terminal::all) {
+        close(game.in);
+        close(game.out);
+        game.in = controller;
+        game.out = dup(controller);
+    } else if (options.streams_on_terminal == on_terminal::errors) {
+        close(game.err);
+        game.err = controller;
+    }
+    return game;
 }
 
 void send(game_process& game, std::string_view bytes) {
@@ -89,16 +231,18 @@ void send(game_process& game, std::string_view bytes) {
 }
 
 void close_input(game_process& game) {
-    close(game.in);
-    game.in = -1;
+    if (game.in >= 0) {
+        close(game.in);
+        game.in = -1;
+    }
 }
 
 // Reads from fd until the text read so far ends with marker, or until the
-// stream ends or five seconds pass without it. A game that waits for more
-// input than it should shows up here as a timeout.
+// stream ends. A game that waits for more input than it should shows up
+// here as a failure when the hang limit passes.
 std::string read_until(int fd, std::string_view marker) {
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + hang_limit;
     while (marker.empty() || !text.ends_with(marker)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -111,7 +255,7 @@ std::string read_until(int fd, std::string_view marker) {
         char buffer[4096];
         const ssize_t got = read(fd, buffer, marker.empty() ? sizeof buffer : 1);
         if (got <= 0) {
-            break;
+            break;  // the end, or EIO from a terminal that the game has left
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }
@@ -122,35 +266,52 @@ std::string read_to_end(int fd) {
     return read_until(fd, "");
 }
 
-// Closes the game's input, waits for it to end, closes the rest, and
-// returns the exit status, or 128 + the signal that ended it, as a shell
-// shows it. usage, when given, gets the resources the game used.
-int finish(game_process& game, rusage* usage = nullptr) {
-    if (game.in >= 0) {
-        close(game.in);
-        game.in = -1;
-    }
+// How a process ended, in words that a failed comparison shows plainly.
+std::string exited(int status) {
+    return "exit status " + std::to_string(status);
+}
+std::string killed_by(int signal) {
+    return "killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+// Closes the game's input, waits for it to end (killing it once the hang
+// limit has passed), closes the rest, and says how it ended. usage, when
+// given, gets the resources that the game used.
+std::string finish(game_process& game, rusage* usage = nullptr) {
+    close_input(game);
     int status = 0;
-    rusage ignored{};
-    wait4(game.pid, &status, 0, usage != nullptr ? usage : &ignored);
+    rusage used{};
+    const auto deadline = std::chrono::steady_clock::now() + hang_limit;
+    pid_t ended = 0;
+    while ((ended = wait4(game.pid, &status, WNOHANG, &used)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::string how;
+    if (ended == 0) {
+        kill(game.pid, SIGKILL);
+        wait4(game.pid, &status, 0, &used);
+        how = "still running after the hang limit";
+    } else {
+        how = WIFEXITED(status) ? exited(WEXITSTATUS(status)) : killed_by(WTERMSIG(status));
+    }
     for (int* fd : {&game.out, &game.err}) {
         if (*fd >= 0) {
             close(*fd);
             *fd = -1;
         }
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (usage != nullptr) {
+        *usage = used;
+    }
+    return how;
 }
 
-// The reversed word the last round showed, read off its output.
-std::string shown_word(const std::string& output) {
-    const std::string label = "The tolvane word is: ";
-    const std::size_t start = output.rfind(label) + label.size();
-    return output.substr(start, output.find('\n', start) - start);
-}
-
-std::string reversed(const std::string& text) {
-    return {text.rbegin(), text.rend()};
+std::chrono::duration<double> cpu_time(const rusage& usage) {
+    const auto seconds = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The peak resident memory of a running process, in KiB.
@@ -165,9 +326,25 @@ long peak_kib(pid_t pid) {
     return 0;
 }
 
-const std::string answer_prompt = "The word is: ";
-const std::string wrong_verdict =
-    "--------------------\nWrong word!\nYou lost!\n" + std::string(question);
+// Whether this system holds a process to RLIMIT_AS. qemu-user, for one,
+// ignores it: a child here allocates past the limit to find out.
+bool address_space_limits_hold() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit{rlim_t{16} << 20, rlim_t{16} << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<char> too_much;
+        try {
+            too_much.resize(std::size_t{64} << 20);
+        } catch (...) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Answers the first round with one line of size bytes, sent a megabyte at
 // a time, and expects it judged a wrong word.
@@ -180,33 +357,18 @@ void answer_with_long_line(game_process& game, std::size_t size) {
         left -= part;
     }
     send(game, "\n");
-    EXPECT_EQ(read_until(game.out, question), wrong_verdict) << size << " bytes";
+    const std::string verdict = read_until(game.out, question);
+    EXPECT_TRUE(is_wrong_verdict_and_question(verdict)) << size << " bytes: " << verdict;
 }
 
-TEST(EndToEnd, PlaysAWholeGameWithExactBytes) {
+TEST(EndToEnd, PlaysTheScriptedGameExactly) {
     game_process game = start_game();
-    std::string out = read_until(game.out, answer_prompt);
-    const std::string first = shown_word(out);
-    send(game, reversed(first) + "\n");  // the right word
-    out += read_until(game.out, question);
-    send(game, "maybe\nYES\n");
-    out += read_until(game.out, answer_prompt);
-    const std::string second = shown_word(out);
-    send(game, second + "\n");  // the word as shown is wrong
-    out += read_until(game.out, question);
-    send(game, "No\n");
+    send(game, answers());
     close_input(game);
-    out += read_to_end(game.out);
-    const std::string errors = read_to_end(game.err);
-    EXPECT_EQ(finish(game), 0);
-
-    const std::string expected =
-        "Running application...\n" + round_text(first, won) + std::string(question) +
-        std::string(invalid) + std::string(question) + "Running application again...\n" +
-        round_text(second, wrong) + std::string(question) + "Exiting the application.\n";
-    EXPECT_EQ(out, expected);
-    EXPECT_EQ(errors, "");
-    EXPECT_NE(std::find(words.begin(), words.end(), reversed(first)), words.end());
+    const std::string out = read_to_end(game.out);
+    EXPECT_EQ(with_shown_marked(out), transcript());
+    EXPECT_EQ(read_to_end(game.err), "");
+    EXPECT_EQ(finish(game), exited(0));
 }
 
 // A script that ends its answer with a CR alone and waits gets its verdict
@@ -215,21 +377,35 @@ TEST(EndToEnd, AnswersALoneCrAtOnceAndTakesALaterLfAsItsRest) {
     game_process game = start_game();
     read_until(game.out, answer_prompt);
     send(game, "x\r");
-    EXPECT_EQ(read_until(game.out, question), wrong_verdict);
+    EXPECT_EQ(read_until(game.out, question), first_verdict());
     send(game, "\nno\r");
-    EXPECT_EQ(read_until(game.out, "\n"), "Exiting the application.\n");
-    EXPECT_EQ(finish(game), 0);
+    EXPECT_EQ(read_to_end(game.out), closing());
+    EXPECT_EQ(finish(game), exited(0));
+}
+
+// The one test that waits out the real limit: the game never cuts the
+// player off, and judges a late answer when it comes.
+TEST(EndToEnd, JudgesAnAnswerThatComesAfterTheLimit) {
+    game_process game = start_game();
+    const std::string word = reversed(shown_word(read_until(game.out, answer_prompt)));
+    std::this_thread::sleep_for(time_limit + 500ms);  // counted from after the clock started
+    send(game, word + "\n");
+    EXPECT_EQ(read_until(game.out, question),
+              "--------------------\n" + std::string(late) + "\n" + std::string(question));
+    send(game, "no\n");
+    EXPECT_EQ(read_to_end(game.out), closing());
+    EXPECT_EQ(finish(game), exited(0));
 }
 
 TEST(EndToEnd, EndsQuietlyWhenInputEndsAtEitherPrompt) {
     for (const std::string& typed : {std::string(), std::string("x\n")}) {
         game_process game = start_game();
         send(game, typed);
-        const std::string out = read_until(game.out, typed.empty() ? answer_prompt : question);
         close_input(game);
-        EXPECT_EQ(read_to_end(game.out), "") << "after " << out;
-        EXPECT_EQ(read_to_end(game.err), "\ntolvane-words: end of input\n");
-        EXPECT_EQ(finish(game), 1);
+        EXPECT_EQ(with_shown_marked(read_to_end(game.out)),
+                  typed.empty() ? first_prompt() : first_prompt() + first_verdict());
+        EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
+        EXPECT_EQ(finish(game), exited(1));
     }
 }
 
@@ -238,9 +414,8 @@ TEST(EndToEnd, FailsWithStatusTwoWhenInputCannotBeRead) {
     options.stdin_path = "/";  // reading a directory fails
     game_process game = start_game(options);
     EXPECT_TRUE(read_to_end(game.out).ends_with(answer_prompt));
-    EXPECT_EQ(read_to_end(game.err),
-              "\ntolvane-words: cannot read standard input: Is a directory\n");
-    EXPECT_EQ(finish(game), 2);
+    EXPECT_EQ(read_to_end(game.err), "tolvane-words: cannot read standard input: Is a directory\n");
+    EXPECT_EQ(finish(game), exited(2));
 }
 
 // Lost output fails the game wherever it is lost: at the first prompt on a
@@ -272,99 +447,141 @@ TEST(EndToEnd, FailsWithStatusTwoWhenOutputIsLost) {
         // there without reading, so nothing is sent that it might not read.
         close_input(game);
         EXPECT_EQ(read_to_end(game.err), c.message);
-        EXPECT_EQ(finish(game), 2);
+        EXPECT_EQ(finish(game), exited(2));
     }
+}
+
+// With SIGPIPE left at its default, as a shell leaves it, a pipe whose
+// reader has left ends the game by that signal, like any filter.
+TEST(EndToEnd, EndsBySigpipeWhenItsReaderLeaves) {
+    game_process game = start_game();
+    read_until(game.out, answer_prompt);
+    close(game.out);
+    game.out = -1;
+    send(game, "x\n");
+    EXPECT_EQ(read_to_end(game.err), "");
+    EXPECT_EQ(finish(game), killed_by(SIGPIPE));
 }
 
 TEST(EndToEnd, IgnoresItsArguments) {
     game_options options;
     options.args = {"--help", "-v", "no", "/nonexistent"};
     game_process game = start_game(options);
-    send(game, "\nno\n");
+    send(game, "x\nno\n");
     close_input(game);
-    const std::string out = read_to_end(game.out);
-    EXPECT_EQ(out, "Running application...\n" + round_text(shown_word(out), wrong) +
-                       std::string(question) + "Exiting the application.\n");
-    EXPECT_EQ(finish(game), 0);
+    EXPECT_EQ(with_shown_marked(read_to_end(game.out)),
+              first_prompt() + first_verdict() + closing());
+    EXPECT_EQ(finish(game), exited(0));
 }
 
-// Starts the game on a new pseudo-terminal, as a player's shell would;
-// all three of its standard streams are the terminal. The returned
-// process's in and out are both the terminal's controlling side.
-game_process start_game_on_terminal() {
-    const int controller = posix_openpt(O_RDWR | O_NOCTTY);
-    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return {};
-    }
-    const std::string terminal = ptsname(controller);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        const int fd = open(terminal.c_str(), O_RDWR);  // becomes the controlling terminal
-        close(controller);
-        for (int stream = 0; stream < 3; ++stream) {
-            dup2(fd, stream);
-        }
-        std::signal(SIGPIPE, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-        execl(TOLVANE_EXE, TOLVANE_EXE, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return {pid, controller, dup(controller), -1};
-}
-
-// At a terminal, the end-of-file key ends the game at the prompt, and the
-// interrupt key ends it by the signal; neither writes a verdict.
+// At a terminal, the end-of-file key ends the game at the prompt, with the
+// message on a line of its own; the interrupt key ends it by the signal,
+// with nothing written but the terminal's own echo.
 TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
     struct key_case {
         char key;
-        int status;
-        std::string rest;  // what the terminal shows after the prompt
+        std::string shown_after_prompt;
+        std::string ending;
     };
     const std::vector<key_case> cases = {
-        {'\x04', 1, "\r\ntolvane-words: end of input\r\n"},
-        {'\x03', 130, "^C"},  // killed by SIGINT, as a shell shows it
+        {'\x04', "\r\ntolvane-words: end of input\r\n", exited(1)},
+        {'\x03', "^C", killed_by(SIGINT)},
     };
     for (const key_case& c : cases) {
-        game_process game = start_game_on_terminal();
+        game_options options;
+        options.term = open_terminal();
+        if (options.term.controller < 0) {
+            GTEST_SKIP() << options.term.reason;
+        }
+        options.streams_on_terminal = on_terminal::all;
+        game_process game = start_game(options);
         read_until(game.out, answer_prompt);
         send(game, std::string(1, c.key));
-        EXPECT_EQ(read_until(game.out, c.rest), c.rest);
-        EXPECT_EQ(finish(game), c.status) << "key " << int{c.key};
+        EXPECT_EQ(read_to_end(game.out), c.shown_after_prompt) << "key " << int{c.key};
+        EXPECT_EQ(finish(game), c.ending) << "key " << int{c.key};
     }
 }
 
-// A parent may hand its pipe over non-blocking; the game then waits for the
-// answer as it would on a blocking one, without spinning.
-TEST(EndToEnd, WaitsWithoutSpinningOnNonBlockingInput) {
+// Only a terminal that also shows the prompt needs the message to start a
+// line of its own: with standard output on a pipe, it starts at once.
+TEST(EndToEnd, StartsTheMessageAtOnceWhenOnlyErrorsGoToATerminal) {
     game_options options;
-    options.nonblocking_input = true;
+    options.term = open_terminal();
+    if (options.term.controller < 0) {
+        GTEST_SKIP() << options.term.reason;
+    }
+    options.streams_on_terminal = on_terminal::errors;
     game_process game = start_game(options);
-    read_until(game.out, answer_prompt);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    send(game, "x\n");
-    EXPECT_EQ(read_until(game.out, question), wrong_verdict);
-    send(game, "no\n");
-    EXPECT_EQ(read_to_end(game.out), "Exiting the application.\n");
-    rusage usage{};
-    EXPECT_EQ(finish(game, &usage), 0);
-    const double cpu_seconds =
-        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    EXPECT_LT(cpu_seconds, 0.2) << "CPU spent over a wait of half a second";
+    close_input(game);
+    EXPECT_TRUE(read_to_end(game.out).ends_with(answer_prompt));
+    EXPECT_EQ(read_until(game.err, "\n"), "tolvane-words: end of input\r\n");
+    EXPECT_EQ(finish(game), exited(1));
 }
 
-// Each run seeds its own generator. Ten runs that all show the same first
-// word would happen once in 148^9 with fresh seeds: this cannot flake.
+// A parent may hand its pipe over non-blocking; the game then waits for
+// input as it would on a blocking one, without spinning: for an answer, and
+// for the end of input, which ends it at once.
+TEST(EndToEnd, WaitsWithoutSpinningOnNonBlockingInput) {
+    constexpr auto pause = 1000ms;
+    for (const bool answer : {true, false}) {
+        game_options options;
+        options.nonblocking_input = true;
+        game_process game = start_game(options);
+        read_until(game.out, answer_prompt);
+        std::this_thread::sleep_for(pause);
+        rusage usage{};
+        if (answer) {
+            send(game, "x\nno\n");
+            EXPECT_EQ(read_to_end(game.out), first_verdict() + closing());
+            EXPECT_EQ(finish(game, &usage), exited(0));
+        } else {
+            close_input(game);
+            EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
+            EXPECT_EQ(finish(game, &usage), exited(1));
+        }
+        EXPECT_LT(cpu_time(usage), pause / 4) << (answer ? "with an answer" : "at the end");
+    }
+}
+
+// A reader that takes its time with output handed over non-blocking gets
+// every byte: the game waits for the pipe to drain, without spinning.
+TEST(EndToEnd, WaitsForASlowReaderOnNonBlockingOutput) {
+    constexpr int invalid_answers = 3000;  // several times what a pipe holds
+    constexpr auto pause = 1000ms;
+    game_options options;
+    options.nonblocking_output = true;
+    game_process game = start_game(options);
+    std::string typed = "x\n";
+    for (int i = 0; i < invalid_answers; ++i) {
+        typed += "maybe\n";
+    }
+    send(game, typed + "no\n");
+    close_input(game);
+    std::this_thread::sleep_for(pause);
+    const std::string out = read_to_end(game.out);
+    std::string expected = first_prompt() + first_verdict();
+    for (int i = 0; i < invalid_answers; ++i) {
+        expected += std::string(invalid) + std::string(question);
+    }
+    expected += closing();
+    EXPECT_EQ(with_shown_marked(out), expected) << out.size() << " bytes read";
+    EXPECT_EQ(read_to_end(game.err), "");
+    rusage usage{};
+    EXPECT_EQ(finish(game, &usage), exited(0));
+    EXPECT_LT(cpu_time(usage), pause / 4);
+}
+
+// Each run seeds its own generator. With a fresh seed each run, ten runs
+// show fewer than five different first words about 3 times in a billion;
+// a seed that changed only once a second would show one or two.
 TEST(EndToEnd, ShowsAnotherFirstWordFromRunToRun) {
     std::set<std::string> first_words;
     for (int run = 0; run < 10; ++run) {
         game_process game = start_game();
         first_words.insert(shown_word(read_until(game.out, answer_prompt)));
-        EXPECT_EQ(finish(game), 1);
+        EXPECT_EQ(finish(game), exited(1));
     }
-    EXPECT_GE(first_words.size(), 2U);
+    EXPECT_GE(first_words.size(), 5U);
 }
 
 // However long an answer is, the game keeps the same memory and still
@@ -375,14 +592,11 @@ TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
         answer_with_long_line(game, answer_bytes);
         const long peak = peak_kib(game.pid);
         send(game, "no\n");
-        EXPECT_EQ(read_to_end(game.out), "Exiting the application.\n");
-        EXPECT_EQ(finish(game), 0);
+        EXPECT_EQ(read_to_end(game.out), closing());
+        EXPECT_EQ(finish(game), exited(0));
         return peak;
     };
-    // A sanitized game reads about ten times slower: 300 MiB would take it
-    // past the 10-second limit and change the verdict. 30 MiB still shows a
-    // line kept whole, and takes it about a second.
-    const std::size_t huge_bytes = std::size_t{game_is_sanitized ? 30 : 300} << 20;
+    const std::size_t huge_bytes = std::size_t{100} << 20;
     const long normal = peak_after_answer(1);
     const long huge = peak_after_answer(huge_bytes);
     EXPECT_LE(huge - normal, 1024) << "peak KiB: " << normal << " after a 1-byte answer, " << huge
@@ -393,14 +607,17 @@ TEST(EndToEnd, JudgesALongAnswerUnderASmallAddressSpace) {
     if (game_is_sanitized) {
         GTEST_SKIP() << "a sanitized game cannot start under an address-space limit";
     }
+    if (!address_space_limits_hold()) {
+        GTEST_SKIP() << "this system does not enforce RLIMIT_AS (qemu-user ignores it)";
+    }
     game_options options;
     options.address_space = rlim_t{16} << 20;
     game_process game = start_game(options);
     answer_with_long_line(game, std::size_t{100} << 20);
     send(game, "no\n");
-    EXPECT_EQ(read_to_end(game.out), "Exiting the application.\n");
+    EXPECT_EQ(read_to_end(game.out), closing());
     EXPECT_EQ(read_to_end(game.err), "");
-    EXPECT_EQ(finish(game), 0);
+    EXPECT_EQ(finish(game), exited(0));
 }
 
 }  // namespace

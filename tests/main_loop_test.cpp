@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "test_support.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct dialogue_case {
     std::string responses;  // the lines typed after the first round's answer
@@ -38,8 +41,7 @@ TEST(RunApp, AsksAgainUntilNoAndPlaysARoundForEachYes) {
     };
     for (const dialogue_case& c : cases) {
         fake_console fake("x\n" + c.responses);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
-                  end_cause::said_no);
+        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause, end_cause::said_no);
         const std::string out = fake.output();
         const std::string why = "responses " + testing::PrintToString(c.responses);
         EXPECT_EQ(occurrences(out, "Welcome to the Tolvane Words Game!\n"), c.rounds) << why;
@@ -54,7 +56,7 @@ TEST(RunApp, AsksAgainUntilNoAndPlaysARoundForEachYes) {
 
 TEST(RunApp, WritesTheWholeGameExactly) {
     fake_console fake("have\nmaybe\nYes\nnwod\r\nyes\rtarnabule\nno\n");
-    const round_sources sources{clock_from({5.0, 6.5, 20.0, 29.0, 40.0, 50.0}),
+    const round_sources sources{clock_from({5s, 6500ms, 20s, 29s, 40s, 50s}),
                                 draws_from({0, 147, 121})};
     EXPECT_EQ(run_app(fake.con, sources).cause, end_cause::said_no);
     const std::string expected =
@@ -84,7 +86,7 @@ TEST(RunApp, StopsAtThePromptWhereInputEnds) {
     };
     for (const auto& [input, expected] : cases) {
         fake_console fake(input);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause,
                   end_cause::input_ended);
         EXPECT_EQ(fake.output(), expected) << "input " << testing::PrintToString(input);
     }
@@ -95,14 +97,14 @@ TEST(RunApp, EndsWhenInputCannotBeReadOrOutputWritten) {
         fake_console fake("");
         fake.use_input(unreadable_stream());
         ASSERT_NE(fake.con.in, nullptr);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause,
                   end_cause::read_failed);
     }
     {
         fake_console fake("have\nno\n");
         fake.use_output(unwritable_stream());
         ASSERT_NE(fake.con.out, nullptr);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0.0}), draws_from({0})}).cause,
+        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause,
                   end_cause::write_failed);
         EXPECT_EQ(std::getc(fake.con.in), 'h');  // no answer read for an unseen prompt
     }
@@ -121,10 +123,10 @@ TEST(ReportEnd, NamesTheCauseAndTheSystemsReason) {
     const std::string bad = std::strerror(EBADF);
     const std::vector<std::pair<game_end, std::string>> cases = {
         {{end_cause::said_no, 0}, ""},
-        {{end_cause::input_ended, 0}, "\ntolvane-words: end of input\n"},
+        {{end_cause::input_ended, 0}, "tolvane-words: end of input\n"},
         {{end_cause::read_failed, EBADF},
-         "\ntolvane-words: cannot read standard input: " + bad + "\n"},
-        {{end_cause::read_failed, 0}, "\ntolvane-words: cannot read standard input\n"},
+         "tolvane-words: cannot read standard input: " + bad + "\n"},
+        {{end_cause::read_failed, 0}, "tolvane-words: cannot read standard input\n"},
         {{end_cause::write_failed, ENOSPC},
          "tolvane-words: cannot write standard output: " + full + "\n"},
         {{end_cause::write_failed, 0}, "tolvane-words: cannot write standard output\n"},

@@ -13,12 +13,13 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // The table as the game's description gives it, in its order, kept apart
 // from the game's own copy so that a misspelt word shows.
@@ -67,7 +68,7 @@ TEST(Words, HoldTheTableItsInvariantsPromise) {
 struct verdict_case {
     std::size_t index;
     std::string answer;
-    double seconds;
+    round_clock::duration taken;
     std::string_view shown;
     std::string_view verdict;
 };
@@ -76,31 +77,31 @@ struct verdict_case {
 // not the interval, would fail.
 TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
     const std::vector<verdict_case> cases = {
-        {0, "have", 0.0, "evah", won},
-        {0, "have", 9.99, "evah", won},
-        {0, "have", 10.0, "evah", late},
-        {0, "have", 12.0, "evah", late},
-        {147, "down", 3.0, "nwod", won},
-        {121, "tarnabule", 5.0, "elubanrat", won},
-        {0, "evah", 1.0, "evah", wrong},  // the word as shown
-        {0, "Have", 1.0, "evah", wrong},
-        {0, "HAVE", 1.0, "evah", wrong},
-        {0, " have", 1.0, "evah", wrong},
-        {0, "have ", 1.0, "evah", wrong},
-        {0, "hav", 1.0, "evah", wrong},
-        {0, "haves", 1.0, "evah", wrong},
-        {0, "", 1.0, "evah", wrong},
-        {0, "evah", 10.0, "evah", wrong_late},
-        {0, "", 12.0, "evah", wrong_late},
-        {0, "have" + std::string(1000, 'x'), 1.0, "evah", wrong},  // kept only in part
+        {0, "have", 0s, "evah", won},
+        {0, "have", 9990ms, "evah", won},
+        {0, "have", 10s, "evah", late},
+        {0, "have", 12s, "evah", late},
+        {147, "down", 3s, "nwod", won},
+        {121, "tarnabule", 5s, "elubanrat", won},
+        {0, "evah", 1s, "evah", wrong},  // the word as shown
+        {0, "Have", 1s, "evah", wrong},
+        {0, "HAVE", 1s, "evah", wrong},
+        {0, " have", 1s, "evah", wrong},
+        {0, "have ", 1s, "evah", wrong},
+        {0, "hav", 1s, "evah", wrong},
+        {0, "haves", 1s, "evah", wrong},
+        {0, "", 1s, "evah", wrong},
+        {0, "evah", 10s, "evah", wrong_late},
+        {0, "", 12s, "evah", wrong_late},
+        {0, "have" + std::string(1000, 'x'), 1s, "evah", wrong},  // kept only in part
     };
     for (const verdict_case& c : cases) {
         fake_console fake(c.answer + "\n");
-        const round_sources sources{clock_from({1000.0, 1000.0 + c.seconds}),
-                                    draws_from({c.index})};
+        const round_sources sources{clock_from({1000s, 1000s + c.taken}), draws_from({c.index})};
         EXPECT_FALSE(play_round(fake.con, sources).has_value());
         EXPECT_EQ(fake.output(), round_text(c.shown, c.verdict))
-            << "answer " << testing::PrintToString(c.answer) << " after " << c.seconds;
+            << "answer " << testing::PrintToString(c.answer) << " after "
+            << std::chrono::duration<double>(c.taken).count() << " s";
     }
 }
 
@@ -110,8 +111,8 @@ TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
     fake_console fake("have\n");
     std::vector<long> written_at_reading;
     const round_sources sources{[&] {
-                                    written_at_reading.push_back(std::ftell(fake.con.out));
-                                    return 0.0;
+                                    written_at_reading.push_back(fake.written_size());
+                                    return round_clock::time_point{};
                                 },
                                 draws_from({0})};
     ASSERT_FALSE(play_round(fake.con, sources).has_value());
@@ -127,7 +128,8 @@ TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
 TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {
     fake_console fake("");
     int readings = 0;
-    const round_sources sources{[&] { return ++readings, 0.0; }, draws_from({3})};
+    const round_sources sources{[&] { return ++readings, round_clock::time_point{}; },
+                                draws_from({3})};
     const std::optional<game_end> end = play_round(fake.con, sources);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(end->cause, end_cause::input_ended);
@@ -135,16 +137,6 @@ TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {
               "Welcome to the Tolvane Words Game!\n--------------------\n"
               "The tolvane word is: htiw\n--------------------\nThe word is: ");
     EXPECT_EQ(readings, 1);
-}
-
-// The limit is 10 seconds only if the clock counts seconds: a short real
-// sleep must measure as its own length, give or take a generous margin.
-TEST(SteadySeconds, CountsSeconds) {
-    const double before = steady_seconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    const double slept = steady_seconds() - before;
-    EXPECT_GE(slept, 0.149);
-    EXPECT_LT(slept, 2.0);
 }
 
 // 148,000 draws: each index is expected 1,000 times with a spread of about

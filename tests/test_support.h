@@ -111,7 +111,15 @@ struct fake_console {
         con.out = file;
     }
 
-    std::string output() const { return contents(con.out); }
+    // Everything written, with what the game holds until its next prompt.
+    std::string output() {
+        flush_output(con);
+        return contents(con.out);
+    }
+    // How much has been written so far, passed on to the output or not.
+    long written_size() const {
+        return std::ftell(con.out) + static_cast<long>(con.unwritten.size());
+    }
     std::string errors() const { return contents(con.err); }
 };
 
@@ -159,12 +167,14 @@ inline std::pair<std::FILE*, std::FILE*> open_pipe() {
 #endif
 }
 
-// A clock that gives the readings in turn, then repeats the last one.
-inline std::function<double()> clock_from(std::vector<double> readings) {
+// A clock that gives the readings in turn, each the time since the clock's
+// start, then repeats the last one.
+inline std::function<round_clock::time_point()> clock_from(
+    std::vector<round_clock::duration> readings) {
     return [readings = std::move(readings), next = std::size_t{0}]() mutable {
-        const double reading = readings.at(next);
+        const round_clock::duration reading = readings.at(next);
         next = next + 1 < readings.size() ? next + 1 : next;
-        return reading;
+        return round_clock::time_point{reading};
     };
 }
 

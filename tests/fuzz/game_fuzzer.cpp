@@ -6,11 +6,13 @@
 // Input layout: 8 control bytes (missing ones read as 0), then standard
 // input. Round k draws word (c[0] + k * c[1]) % 148 and takes c[2 + k % 6]
 // sixteenths of a second to answer, so 160 is exactly the limit.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <ratio>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr std::size_t control_size = 8;
+using sixteenths = std::chrono::duration<int, std::ratio<1, 16>>;
 
 struct script {
     unsigned char control[control_size] = {};
@@ -28,7 +31,7 @@ struct script {
     std::size_t draw(std::size_t round) const {
         return (control[0] + round * control[1]) % words.size();
     }
-    double seconds(std::size_t round) const { return control[2 + round % 6] / 16.0; }
+    sixteenths taken(std::size_t round) const { return sixteenths{control[2 + round % 6]}; }
 };
 
 // The lines of the input, found by scanning the whole buffer: LF, CR LF and
@@ -67,7 +70,7 @@ model_result model(const script& s) {
     const std::string sep = "--------------------\n";
     auto round = [&] {
         const std::string_view word = words[s.draw(static_cast<std::size_t>(r.rounds))];
-        const double seconds = s.seconds(static_cast<std::size_t>(r.rounds));
+        const sixteenths taken = s.taken(static_cast<std::size_t>(r.rounds));
         ++r.rounds;
         r.output += "Welcome to the Tolvane Words Game!\n" + sep +
                     "The tolvane word is: " + std::string(word.rbegin(), word.rend()) + "\n" + sep +
@@ -78,7 +81,7 @@ model_result model(const script& s) {
         }
         r.output += sep;
         const bool right = *answer == word;
-        const bool late = seconds >= 10;
+        const bool late = taken.count() >= 160;
         r.output += right ? (late ? "You took too long!\nYou lost!\n" : "You Won!\n")
                           : (late ? "Wrong word!\nYou took too long!\nYou lost!\n"
                                   : "Wrong word!\nYou lost!\n");
@@ -132,11 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.input.assign(reinterpret_cast<const char*>(data) + control_size, size - control_size);
     }
 
-    char* out_buffer = nullptr;
-    std::size_t out_size = 0;
     console con;
     con.in = fmemopen(s.input.data(), s.input.size(), "r");
-    con.out = open_memstream(&out_buffer, &out_size);
+    con.out = std::tmpfile();  // the game writes to a descriptor
     con.err = std::fopen("/dev/null", "w");
     check(con.in != nullptr && con.out != nullptr && con.err != nullptr, "cannot open streams");
 
@@ -144,18 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t draws = 0;
     const round_sources sources{[&] {
                                     const std::size_t round = readings / 2;
-                                    const double start = 1000.0 * static_cast<double>(round + 1);
-                                    return readings++ % 2 == 0 ? start : start + s.seconds(round);
+                                    const round_clock::time_point start{
+                                        std::chrono::seconds(1000 * static_cast<long>(round + 1))};
+                                    return readings++ % 2 == 0 ? start : start + s.taken(round);
                                 },
                                 [&] { return s.draw(draws++); }};
     const game_end end = run_app(con, sources);
     report_end(con, end);
     const bool said_no = end.cause == end_cause::said_no;
+    const std::string output = contents(con.out);
     std::fclose(con.in);
     std::fclose(con.out);
     std::fclose(con.err);
-    const std::string output(out_buffer, out_size);
-    std::free(out_buffer);
 
     const model_result expected = model(s);
     check(output == expected.output, "output differs from the model");
