@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes sure this machine can build the game: for "play", CMake 3.25 or
-# later, make and a C++ compiler; for "test", GoogleTest as well. What is
+# Makes sure this machine can build the game: for "play", CMake 3.18 or
+# later (Debian 11's), make and a C++ compiler; for "test", GoogleTest as well. What is
 # missing is installed with apt-get on Debian and Ubuntu (through sudo when
 # not root), after saying what; elsewhere the script names it and stops.
 # When everything is there it installs nothing and needs no root.
@@ -20,7 +20,7 @@ cmake_new_enough() {
   command -v cmake >/dev/null 2>&1 || return 1
   local version
   version=$(cmake --version | sed -n '1s/^[^0-9]*\([0-9][0-9.]*\).*/\1/p')
-  [[ $(printf '%s\n' 3.25 "$version" | sort -V | head -n 1) == 3.25 ]]
+  [[ $(printf '%s\n' 3.18 "$version" | sort -V | head -n 1) == 3.18 ]]
 }
 
 # GoogleTest and GoogleMock for CMake: Debian's packages where dpkg keeps
@@ -44,10 +44,10 @@ googletest_found() {
 # What is missing, by its Debian package names and by what it is.
 packages=()
 names=()
-cmake_new_enough || { packages+=(cmake); names+=("CMake 3.25 or later"); }
+cmake_new_enough || { packages+=(cmake); names+=("CMake 3.18 or later"); }
 command -v make >/dev/null 2>&1 || { packages+=(make); names+=("make"); }
 command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 ||
-  command -v clang++ >/dev/null 2>&1 || { packages+=(g++); names+=("a C++20 compiler (g++ 12 or clang++ 14)"); }
+  command -v clang++ >/dev/null 2>&1 || { packages+=(g++); names+=("a C++20 compiler (g++ 10 or clang++ 14, or later)"); }
 if [[ $purpose == test ]] && ! googletest_found; then
   packages+=(libgtest-dev libgmock-dev)
   names+=("GoogleTest and GoogleMock, with their CMake files")
@@ -61,7 +61,7 @@ if ! command -v apt-get >/dev/null 2>&1; then
   exit 1
 fi
 as_root=()
-if ((EUID != 0)); then
+if [[ $(id -u) != 0 ]]; then
   if ! command -v sudo >/dev/null 2>&1; then
     say "missing: ${packages[*]}; installing them needs root: run as root, or install sudo."
     exit 1
@@ -74,6 +74,6 @@ say "installing with apt-get: ${packages[*]}"
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -qq --no-install-recommends "${packages[@]}" </dev/null >/dev/null
 if ! cmake_new_enough; then
-  say "this system's CMake is older than 3.25; install CMake 3.25 or later, then run the command again."
+  say "this system's CMake is older than 3.18; install CMake 3.18 or later, then run the command again."
   exit 1
 fi
