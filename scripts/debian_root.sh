@@ -67,20 +67,21 @@ root_run() {
 # architecture ARCH, cross-built with the nocheck profile, since its tests
 # cannot run here. The packages land in SOURCE's parent folder.
 root_build_deb() {
-  local dir=$1 source=$2 arch=${3:-} cross=''
+  local dir=$1 source=$2 arch=${3:-} cross_deps='' cross_build=''
   if [[ -n $arch && $arch != $(root_run "$dir" 'dpkg --print-architecture') ]]; then
-    cross="-a $arch -P cross,nocheck"
+    cross_deps="--host-architecture $arch --build-profiles cross,nocheck"
+    cross_build="--host-arch=$arch --build-profiles=cross,nocheck"
     root_run "$dir" "dpkg --add-architecture $arch"
   fi
   root_run "$dir" "set -e
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     cd '$source'
-    apt-get build-dep -y -qq --no-install-recommends $cross ./ >/dev/null
+    apt-get build-dep -y -qq --no-install-recommends $cross_deps ./ >/dev/null
     id builder >/dev/null 2>&1 || useradd --create-home builder
     chown -R builder:builder '$(dirname "$source")'"
   root_run "$dir" --as builder "cd '$source' &&
-    DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc -b $cross"
+    DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc -b $cross_build"
 }
 
 # root_remove DIR: unmounts what root_fresh mounted there, and removes it.
