@@ -78,7 +78,7 @@ root_build_deb() {
     apt-get update -qq
     cd '$source'
     apt-get build-dep -y -qq --no-install-recommends $cross_deps ./ >/dev/null
-    ${cross_deps:+apt-get install -y -qq --no-install-recommends crossbuild-essential-$arch libc-dev:$arch libstdc++-dev:$arch >/dev/null}
+    ${cross_deps:+apt-get install -y -qq --no-install-recommends crossbuild-essential-$arch libc6-dev:$arch libstdc++6:$arch >/dev/null}
     id builder >/dev/null 2>&1 || useradd --create-home builder
     chown -R builder:builder '$(dirname "$source")'"
   root_run "$dir" --as builder "cd '$source' &&
