@@ -41,6 +41,7 @@ build() {
       { tail -n 40 "$work/$name.log" >&2; return 1; }
     echo "debian_package: $release $arch built in $folder in $((SECONDS - start)) s;" \
       "$(grep -E '^[0-9]+% tests passed' "$work/$name.log" || echo 'tests not run')"
+    grep -E '\(Skipped\)' "$work/$name.log" || true
   done
 }
 

@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the .deb and the Windows zip again, from a clone of this commit in
-# another folder, and checks that they are the same bytes as the ones built
-# here before. Nothing is set by hand: the times inside both come from the
-# last commit. Expects the package and windows presets built and packaged.
+# Makes a release (scripts/release.sh) from clones of this commit in two
+# different folders, and checks that both give the same SHA256SUMS, and
+# that each file is what its SHA256SUMS says. Nothing is set by hand: the
+# times inside the files come from the commit and from debian/changelog.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
-  echo "reproducible: this folder has uncommitted changes; the clone would differ" >&2
+  echo "reproducible: this folder has uncommitted changes; the clones would differ" >&2
   exit 1
 fi
-work=$(mktemp -d)
+work=$(mktemp -d /var/tmp/tolvane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-other=$work/another/folder
-git clone -q . "$other"
-(
-  cd "$other"
-  cmake --workflow --preset package >/dev/null 2>&1
-  cmake --preset windows >/dev/null && cmake --build --preset windows >/dev/null
-  cpack --preset windows >/dev/null
-)
-failed=0
-for package in build/package/tolvane-words_*_amd64.deb build/windows/tolvane-words-*.zip; do
-  sha256sum "$package" "$other/$package" | sed "s|$work/||"
-  cmp -s "$package" "$other/$package" || { echo "reproducible: $package differs" >&2; failed=1; }
+for folder in first/tolvane-words another/folder/tolvane-words; do
+  git clone -q . "$work/$folder"
+  start=$SECONDS
+  (cd "$work/$folder" && scripts/release.sh >"$work/release.log" 2>&1) ||
+    { tail -n 40 "$work/release.log" >&2; exit 1; }
+  (cd "$work/$folder/dist" && sha256sum --check --quiet SHA256SUMS)
+  echo "reproducible: released from $folder in $((SECONDS - start)) s"
 done
-exit $failed
+ls -l "$work/first/tolvane-words/dist"
+cat "$work/first/tolvane-words/dist/SHA256SUMS"
+if ! diff -u "$work"/{first,another/folder}/tolvane-words/dist/SHA256SUMS; then
+  echo "reproducible: the two releases differ" >&2
+  exit 1
+fi
+echo "reproducible: the same SHA256SUMS from both folders"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks what `cmake --install` of a build puts where, under DESTDIR and a
+# prefix: the game where PATH looks, its manual where man looks; then plays
+# the scripted game with the installed game.
+# Usage: tests/install.sh BUILD-FOLDER
+set -euo pipefail
+build=${1:?usage: tests/install.sh BUILD-FOLDER}
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/tw >/dev/null
+(cd "$work/destdir" && find . -type f | sort) >"$work/installed"
+diff -u - "$work/installed" <<'LIST'
+./opt/tw/bin/tolvane-words
+./opt/tw/share/man/man6/tolvane-words.6
+LIST
+echo "install: cmake --install puts the game in bin/ and its manual in share/man/man6/"
+tests/check_game.sh "$work/destdir/opt/tw/bin/tolvane-words"
