@@ -21,7 +21,7 @@ work=$(mktemp -d /var/tmp/tolvane-debian.XXXXXX)
 roots=()
 cleanup() {
   for root in "${roots[@]}"; do root_remove "$root"; done
-  rm -rf "$work"
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 

@@ -16,7 +16,7 @@ work=$(mktemp -d /var/tmp/tolvane-fresh-root.XXXXXX)
 roots=()
 cleanup() {
   for root in "${roots[@]}"; do root_remove "$root"; done
-  rm -rf "$work"
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 
@@ -38,7 +38,7 @@ failed=0
 for release in "${releases[@]}"; do
   start=$SECONDS
   status=0
-  printf 'x\nno\n' | in_fresh_root "play-$release" "$release" "$play" || status=$?
+  in_fresh_root "play-$release" "$release" "$play" < <(printf 'x\nno\n') || status=$?
   log=$work/play-$release.log
   grep '^tolvane-words:' "$log" || true
   tail -n 10 "$log"
