@@ -70,25 +70,24 @@ int exit_status(end_cause cause) {
 // of its own there, and nowhere else. The system's reason follows the cause
 // wherever the C library gave one.
 void report_end(console& con, const game_end& end) {
-    if (end.cause == end_cause::said_no) {
-        return;
-    }
-    if (end.cause != end_cause::write_failed && errors_follow_prompts(con)) {
-        std::fputc('\n', con.err);
-    }
+    const char* message = nullptr;
     switch (end.cause) {
         case end_cause::said_no:
             return;
         case end_cause::input_ended:
-            std::fputs("tolvane-words: end of input\n", con.err);
-            return;
+            message = "tolvane-words: end of input";
+            break;
         case end_cause::read_failed:
-            std::fputs("tolvane-words: cannot read standard input", con.err);
+            message = "tolvane-words: cannot read standard input";
             break;
         case end_cause::write_failed:
-            std::fputs("tolvane-words: cannot write standard output", con.err);
+            message = "tolvane-words: cannot write standard output";
             break;
     }
+    if (end.cause != end_cause::write_failed && errors_follow_prompts(con)) {
+        std::fputc('\n', con.err);
+    }
+    std::fputs(message, con.err);
     if (end.error != 0) {
         std::fprintf(con.err, ": %s", std::strerror(end.error));
     }
