@@ -226,6 +226,15 @@ game_process start_game(const game_options& options = {}) {
     return game;
 }
 
+// Options that start the game with the given streams on a new terminal;
+// where none can be opened, term says why.
+game_options on_new_terminal(on_terminal streams) {
+    game_options options;
+    options.term = open_terminal();
+    options.streams_on_terminal = streams;
+    return options;
+}
+
 void send(game_process& game, std::string_view bytes) {
     ASSERT_EQ(write(game.in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
@@ -488,12 +497,10 @@ TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
         {'\x03', "^C", killed_by(SIGINT)},
     };
     for (const key_case& c : cases) {
-        game_options options;
-        options.term = open_terminal();
+        const game_options options = on_new_terminal(on_terminal::all);
         if (options.term.controller < 0) {
             GTEST_SKIP() << options.term.reason;
         }
-        options.streams_on_terminal = on_terminal::all;
         game_process game = start_game(options);
         read_until(game.out, answer_prompt);
         send(game, std::string(1, c.key));
@@ -505,12 +512,10 @@ TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
 // Only a terminal that also shows the prompt needs the message to start a
 // line of its own: with standard output on a pipe, it starts at once.
 TEST(EndToEnd, StartsTheMessageAtOnceWhenOnlyErrorsGoToATerminal) {
-    game_options options;
-    options.term = open_terminal();
+    const game_options options = on_new_terminal(on_terminal::errors);
     if (options.term.controller < 0) {
         GTEST_SKIP() << options.term.reason;
     }
-    options.streams_on_terminal = on_terminal::errors;
     game_process game = start_game(options);
     close_input(game);
     EXPECT_TRUE(read_to_end(game.out).ends_with(answer_prompt));
