@@ -12,8 +12,11 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 work=$(mktemp -d /var/tmp/tolvane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-for folder in first/tolvane-words another/folder/tolvane-words; do
+folders=(first/tolvane-words another/folder/tolvane-words)
+for folder in "${folders[@]}"; do
   git clone -q . "$work/$folder"
+done
+for folder in "${folders[@]}"; do
   start=$SECONDS
   (cd "$work/$folder" && scripts/release.sh >"$work/release.log" 2>&1) ||
     { tail -n 40 "$work/release.log" >&2; exit 1; }
