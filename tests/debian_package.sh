@@ -45,6 +45,28 @@ build() {
   done
 }
 
+# contents DEB: the package's control fields and files; its files must be
+# the game in /usr/games, its manual, changelog and copyright file.
+contents() {
+  dpkg-deb -I "$1"
+  dpkg-deb -c "$1"
+  dpkg-deb -c "$1" | awk '{print $1, $6}' | diff -u - <(cat <<'LIST'
+drwxr-xr-x ./
+drwxr-xr-x ./usr/
+drwxr-xr-x ./usr/games/
+-rwxr-xr-x ./usr/games/tolvane-words
+drwxr-xr-x ./usr/share/
+drwxr-xr-x ./usr/share/doc/
+drwxr-xr-x ./usr/share/doc/tolvane-words/
+-rw-r--r-- ./usr/share/doc/tolvane-words/changelog.gz
+-rw-r--r-- ./usr/share/doc/tolvane-words/copyright
+drwxr-xr-x ./usr/share/man/
+drwxr-xr-x ./usr/share/man/man6/
+-rw-r--r-- ./usr/share/man/man6/tolvane-words.6.gz
+LIST
+  )
+}
+
 # lint NAME CHANGES: lintian on the packages of a .changes, as a
 # maintainer runs it; fails on an error or a warning.
 lint() {
@@ -66,8 +88,7 @@ for package in "$deb" "${deb/tolvane-words_/tolvane-words-dbgsym_}"; do
   cmp "$work/trixie${first%/*}/$package" "$work/trixie${second%/*}/$package"
 done
 echo "debian_package: the same bytes from both folders"
-dpkg-deb -I "$work/trixie${first%/*}/$deb"
-dpkg-deb -c "$work/trixie${first%/*}/$deb"
+contents "$work/trixie${first%/*}/$deb"
 lint trixie "${first%/*}/${deb%.deb}.changes"
 
 echo "debian_package: autopkgtest against the built package:"
@@ -80,8 +101,7 @@ echo "debian_package: autopkgtest passed"
 if [[ $native != arm64 ]]; then
   build trixie-arm64 trixie arm64 "$first"
   arm_deb=${deb%_*}_arm64.deb
-  dpkg-deb -I "$work/trixie-arm64${first%/*}/$arm_deb"
-  dpkg-deb -c "$work/trixie-arm64${first%/*}/$arm_deb"
+  contents "$work/trixie-arm64${first%/*}/$arm_deb"
   lint trixie-arm64 "${first%/*}/${arm_deb%.deb}.changes"
 fi
 

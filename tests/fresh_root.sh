@@ -48,6 +48,11 @@ for release in "${releases[@]}"; do
     echo "fresh_root: $release: the play command did not build and play the game" >&2
     failed=1
   fi
+  # A warning that a newer compiler adds must not fail the README's build.
+  if grep -q -- '-Werror' "$work/play-$release"/root/tolvane-words/build/release/CMakeFiles/*/flags.make; then
+    echo "fresh_root: $release: the play command builds with warnings as errors" >&2
+    failed=1
+  fi
 
   start=$SECONDS
   status=0
