@@ -94,7 +94,8 @@ lint trixie "${first%/*}/${deb%.deb}.changes"
 echo "debian_package: autopkgtest against the built package:"
 root_run "$work/trixie" "export DEBIAN_FRONTEND=noninteractive
   apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null
-  autopkgtest '${first%/*}/$deb' '$first' -- null" 2>&1 | grep -v '^$' | tail -n 30
+  autopkgtest '${first%/*}/$deb' '$first' -- null" 2>&1 |
+  grep -E '^autopkgtest \[.*\]: test |^check_|^[a-z-]+ +(PASS|FAIL|SKIP)'
 echo "debian_package: autopkgtest passed"
 
 # Debian 13, arm64, cross-built: lintian reads it as it would a native one.
