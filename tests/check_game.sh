@@ -7,7 +7,7 @@
 #   --answers-crlf  end each answer with CR LF instead of LF
 #   --output-crlf   expect every line written to end in CR LF (Windows)
 set -euo pipefail
-fixtures=$(cd "$(dirname "$0")" && pwd)/scripted_game
+source "$(dirname "$0")/scripted_game.sh"
 answers_crlf=false
 output_crlf=false
 while [[ $1 == --* ]]; do
@@ -21,15 +21,12 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-crlf() { sed 's/$/\r/'; }
-if $answers_crlf; then crlf <"$fixtures/answers.txt"; else cat "$fixtures/answers.txt"; fi >"$work/answers"
-if $output_crlf; then crlf <"$fixtures/transcript.txt"; else cat "$fixtures/transcript.txt"; fi \
-  >"$work/expected"
+fixture answers.txt $answers_crlf >"$work/answers"
+fixture transcript.txt $output_crlf >"$work/expected"
 
 status=0
 "$@" <"$work/answers" >"$work/out" || status=$?
-# The words shown are random: each is put as the transcript has it.
-sed 's/^\(The tolvane word is: \)[a-z][a-z]*\(\r*\)$/\1{shown}\2/' "$work/out" >"$work/marked"
+mark_shown "$work/out" >"$work/marked"
 if [[ $status -ne 0 ]] || ! cmp -s "$work/expected" "$work/marked"; then
   echo "check_game: status $status; output differs from the transcript:" >&2
   diff <(od -c "$work/expected") <(od -c "$work/marked") >&2 || true

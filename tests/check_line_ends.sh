@@ -8,16 +8,15 @@
 # Usage: tests/check_line_ends.sh [--output-crlf] COMMAND [ARG...]
 #   --output-crlf  expect every line written to end in CR LF (Windows)
 set -euo pipefail
-transcript=$(cd "$(dirname "$0")" && pwd)/scripted_game/transcript.txt
+source "$(dirname "$0")/scripted_game.sh"
+output_crlf=false
+if [[ ${1:-} == --output-crlf ]]; then
+  output_crlf=true
+  shift
+fi
 work=$(mktemp -d)
 pid=
 trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-if [[ ${1:-} == --output-crlf ]]; then
-  sed 's/$/\r/' "$transcript" >"$work/transcript"
-  shift
-else
-  cp "$transcript" "$work/transcript"
-fi
 fail() {
   echo "check_line_ends: $*" >&2
   od -c "$work/out" | tail -8 >&2
@@ -26,11 +25,11 @@ fail() {
 # out: all the game has written so far, every byte kept, with the word
 # shown put as the transcript has it.
 read_out() {
-  out=$(sed 's/^\(The tolvane word is: \)[a-z][a-z]*\(\r*\)$/\1{shown}\2/' "$work/out"; printf .)
+  out=$(mark_shown "$work/out"; printf .)
   out=${out%.}
 }
 question='Do you want to run the app again? (yes/no) '
-whole=$(cat "$work/transcript"; printf .)
+whole=$(fixture transcript.txt $output_crlf; printf .)
 whole=${whole%.}
 first_round=${whole%%"$question"*}$question
 closing=${whole##*"$question"}
