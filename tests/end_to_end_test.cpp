@@ -101,13 +101,17 @@ std::string with_shown_marked(std::string output) {
     return output;
 }
 
+// What follows the answer prompt: the closing separator, the verdict and
+// the question.
+std::string verdict_and_question(std::string_view verdict) {
+    return "--------------------\n" + std::string(verdict) + "\n" + std::string(question);
+}
+
 // The verdict on a wrong answer and the question after it. A very long
 // answer may take more than 10 s to send on a slow machine; either
 // verdict on a wrong word is then right.
 bool is_wrong_verdict_and_question(const std::string& text) {
-    const std::string separator = "--------------------\n";
-    return text == separator + std::string(wrong) + "\n" + std::string(question) ||
-           text == separator + std::string(wrong_late) + "\n" + std::string(question);
+    return text == first_verdict() || text == verdict_and_question(wrong_late);
 }
 
 // A new pseudo-terminal, where the system has them.
@@ -399,8 +403,7 @@ TEST(EndToEnd, JudgesAnAnswerThatComesAfterTheLimit) {
     const std::string word = reversed(shown_word(read_until(game.out, answer_prompt)));
     std::this_thread::sleep_for(time_limit + 500ms);  // counted from after the clock started
     send(game, word + "\n");
-    EXPECT_EQ(read_until(game.out, question),
-              "--------------------\n" + std::string(late) + "\n" + std::string(question));
+    EXPECT_EQ(read_until(game.out, question), verdict_and_question(late));
     send(game, "no\n");
     EXPECT_EQ(read_to_end(game.out), closing());
     EXPECT_EQ(finish(game), exited(0));
