@@ -12,6 +12,8 @@
 #else
 #include <poll.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -56,6 +58,36 @@ bool waited_until_ready([[maybe_unused]] int fd, [[maybe_unused]] direction way)
 #endif
 }
 
+#ifndef _WIN32
+// The status a shell reports for a process killed by a signal: 128 plus
+// the signal's number.
+constexpr int killed_by_signal_status = 128;
+
+extern "C" void end_as_by_signal(int signal) {
+    _exit(killed_by_signal_status + signal);
+}
+
+// The first process of a namespace (a container started without an init,
+// or "unshare --pid --fork") is spared every signal left at its default
+// action, so Ctrl-C and a stop request would be dropped and the game would
+// wait on. There, and only there, those signals end the game as they end
+// it anywhere else; one that the parent set to be ignored stays ignored.
+void end_by_interrupts_as_first_process() {
+    if (getpid() != 1) {
+        return;
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) {
+            action.sa_handler = end_as_by_signal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = 0;
+            sigaction(signal, &action, nullptr);
+        }
+    }
+}
+#endif
+
 // The next byte of input, or EOF when input has ended or failed.
 int next_byte(std::FILE* in) {
     int c = std::getc(in);
@@ -94,18 +126,21 @@ int write_all(int fd, std::string_view text) {
 // it (to see whether it is CR LF) and byte 0x1A ends the input. Pipes and
 // files are read in binary mode instead, so that the game's own line ends
 // are the only ones there are, as elsewhere. A console keeps text mode:
-// there Ctrl-Z then Enter is how Windows users end input.
+// there Ctrl-Z then Enter is how Windows users end input. Elsewhere the
+// interrupt keys must end the game even where the system spares it them.
 console standard_console() {
 #ifdef _WIN32
     if (!is_terminal(stdin)) {
         _setmode(descriptor(stdin), _O_BINARY);
     }
+#else
+    end_by_interrupts_as_first_process();
 #endif
     return {};
 }
 
-// Lines are kept until the next prompt, so that a round reaches the
-// system in one write.
+// Lines are kept until the next prompt or flush_output, so that a round
+// reaches the system in two writes, not one per line.
 void write_line(console& con, std::string_view text) {
     con.unwritten += text;
     con.unwritten += '\n';
@@ -157,6 +192,15 @@ reply prompt_line(console& con, std::string_view prompt) {
     if (line.empty()) {
         return game_end{end_cause::input_ended};
     }
+    // Typed at a terminal and ended by the end-of-file key, it left the
+    // cursor after the echoed answer, where no Enter moved it on: the next
+    // line starts a line of its own. A Windows console echoes the Enter
+    // that follows Ctrl-Z.
+#ifndef _WIN32
+    if (is_terminal(con.in) && is_terminal(con.out)) {
+        con.unwritten += '\n';
+    }
+#endif
     return line;
 }
 

@@ -92,6 +92,11 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     write_line(con, "Welcome to the Tolvane Words Game!");
     write_line(con, separator);
     write_line(con, "The tolvane word is: " + second_word);
+    // Not before the word has been handed to the output: a reader that is
+    // slow to take it must not eat into the player's time.
+    if (const std::optional<game_end> end = flush_output(con)) {
+        return *end;
+    }
     const round_clock::time_point start_time = sources.clock();
     write_line(con, separator);
     const reply guess = prompt_line(con, "The word is: ");

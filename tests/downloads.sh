@@ -5,7 +5,8 @@
 # hardened as the README says; and it plays the scripted game in a root
 # that holds nothing but itself (and qemu, for a game of another machine).
 # Expects each tarball beside the build that made it, whose objects show
-# how its code was compiled. Needs root, for chroot.
+# how its code was compiled. The empty root is entered with unshare, in a
+# user namespace of its own, so no root is needed.
 # Usage: tests/downloads.sh TARBALL...
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,12 +21,15 @@ fail() {
 for tarball in "$@"; do
   name=$(basename "$tarball" .tar.gz)
   build=$(dirname "$tarball")
-  tar -tzf "$tarball" | sort >"$work/list"
-  diff -u - "$work/list" <<LIST || fail "not the files expected"
-$name/LICENSE
-$name/README.md
-$name/tolvane-words
-$name/tolvane-words.6
+  # The folder has an entry of its own, so that its mode is not left to
+  # the umask of whoever unpacks it.
+  tar -tvzf "$tarball" | awk '{print $1, $2, $NF}' | sort -k 3 >"$work/list"
+  diff -u - "$work/list" <<LIST || fail "not the files and modes expected"
+drwxr-xr-x root/root $name/
+-rw-r--r-- root/root $name/LICENSE
+-rw-r--r-- root/root $name/README.md
+-rwxr-xr-x root/root $name/tolvane-words
+-rw-r--r-- root/root $name/tolvane-words.6
 LIST
   rm -rf "${work:?}/unpacked"
   mkdir "$work/unpacked"
@@ -48,10 +52,15 @@ LIST
   grep -q '__fprintf_chk' "$work/undefined" || fail "no fortified calls"
   flags=$build/CMakeFiles/tolvane_core.dir/flags.make
   grep -q -- '-fstack-clash-protection' "$flags" || fail "no stack clash protection"
+  # What the README tells users to read in the download itself.
+  switches=$(readelf -p .GCC.command.line "$game")
+  for switch in -fstack-protector-strong -fstack-clash-protection; do
+    [[ $switches == *" $switch "* ]] || fail "$switch not recorded in the executable"
+  done
   protections="static-pie, full RELRO, stack protector, fortified calls, stack clash protection"
   machine=${name##*-linux-}
   if [[ $machine == aarch64 ]]; then
-    grep -q -- '-mbranch-protection=standard' "$flags" || fail "no return address signing"
+    [[ $switches == *" -mbranch-protection=standard "* ]] || fail "no return address signing"
     protections+=", return addresses signed"
   fi
   ((failed)) || echo "downloads: $name: $protections"
@@ -60,10 +69,10 @@ LIST
   root=$work/root-$name
   mkdir "$root"
   cp "$game" "$root/"
-  command=(chroot "$root" /tolvane-words)
+  command=(unshare --map-root-user --root="$root" /tolvane-words)
   if [[ $machine != "$(uname -m)" ]]; then
     cp "$(command -v "qemu-$machine-static")" "$root/qemu"
-    command=(chroot "$root" /qemu /tolvane-words)
+    command=(unshare --map-root-user --root="$root" /qemu /tolvane-words)
   fi
   echo "downloads: $name: the root holds $(cd "$root" && echo *)"
   tests/check_game.sh "${command[@]}" || fail "no game in an empty root"

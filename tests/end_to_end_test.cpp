@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,10 +137,12 @@ terminal open_terminal() {
 // The game running as a child process, with its ends of the game's
 // standard streams: pipes, or the terminal's controlling side.
 struct game_process {
-    pid_t pid = -1;
+    pid_t pid = -1;       // the child this test waits for
+    pid_t game_pid = -1;  // the game itself, to signal
     int in = -1;
     int out = -1;
     int err = -1;
+    std::string why_not_started;  // set when the game could not be started as asked
 };
 
 // Which of the game's streams are the terminal.
@@ -155,6 +158,7 @@ struct game_options {
     bool nonblocking_input = false;   // the input pipe handed over with O_NONBLOCK
     bool nonblocking_output = false;  // the output pipe handed over with O_NONBLOCK
     bool sigpipe_ignored = false;     // a closed output fails a write instead of killing
+    bool first_process = false;       // the first process of a new process namespace
     rlim_t address_space = RLIM_INFINITY;
 };
 
@@ -200,23 +204,74 @@ struct game_options {
     _exit(127);
 }
 
+// Runs in the child, for a game that is to be the first process of a new
+// process namespace, as in a container started without an init: makes the
+// namespace (in a user namespace of its own where that takes one), starts
+// the game in it, reports the game's process id, or minus the errno that
+// kept the namespace from being made, and ends as the game ends.
+[[noreturn]] void become_first_process_parent(const game_options& options, const int (&in)[2],
+                                              const int (&out)[2], const int (&err)[2],
+                                              int report) {
+    if (unshare(CLONE_NEWPID) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) {
+        const int failed = -errno;
+        (void)!write(report, &failed, sizeof failed);
+        _exit(127);
+    }
+    const pid_t game = fork();
+    if (game == 0) {
+        close(report);
+        become_game(options, in, out, err);
+    }
+    (void)!write(report, &game, sizeof game);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1], report}) {
+        close(fd);
+    }
+    int status = 0;
+    waitpid(game, &status, 0);
+    if (WIFSIGNALED(status)) {
+        std::signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
 game_process start_game(const game_options& options = {}) {
     int in[2];
     int out[2];
     int err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    int report[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0 || pipe(report) != 0) {
         ADD_FAILURE() << "pipe failed";
         return {};
     }
     std::signal(SIGPIPE, SIG_IGN);  // a game that quits early fails a write, not the tests
     const pid_t pid = fork();
     if (pid == 0) {
+        close(report[0]);
+        if (options.first_process) {
+            become_first_process_parent(options, in, out, err, report[1]);
+        }
+        close(report[1]);
         become_game(options, in, out, err);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    game_process game{pid, in[1], out[0], err[0]};
+    close(report[1]);
+    game_process game{pid, pid, in[1], out[0], err[0], ""};
+    if (options.first_process) {
+        pid_t reported = 0;
+        if (read(report[0], &reported, sizeof reported) != sizeof reported) {
+            reported = -EIO;
+        }
+        if (reported > 0) {
+            game.game_pid = reported;
+        } else {
+            game.why_not_started = "no process namespace can be made here: ";
+            game.why_not_started += std::strerror(-reported);
+        }
+    }
+    close(report[0]);
     const int controller = options.term.controller;
     if (options.streams_on_terminal == on_terminal::all) {
         close(game.in);
@@ -509,6 +564,81 @@ TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
         send(game, std::string(1, c.key));
         EXPECT_EQ(read_to_end(game.out), c.shown_after_prompt) << "key " << int{c.key};
         EXPECT_EQ(finish(game), c.ending) << "key " << int{c.key};
+    }
+}
+
+// What a terminal shows for text the game writes: each line break as CR LF.
+std::string on_screen(std::string_view text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n') {
+            shown += '\r';
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+// An answer ended by the end-of-file key instead of Enter leaves the cursor
+// after its echo, where no line break was echoed: the game's next line
+// starts on a line of its own, at either prompt. The first key sends what
+// was typed, the second ends input.
+TEST(EndToEnd, StartsANewLineAfterAnAnswerEndedByTheEndOfFileKey) {
+    struct typed_case {
+        std::string before;  // answered with Enter
+        std::string ended;   // ended by the end-of-file key, twice
+        std::string shown;   // what follows the last prompt
+        std::string ending;
+    };
+    const std::vector<typed_case> cases = {
+        {"", "hav", "hav" + on_screen("\n" + first_verdict() + "\ntolvane-words: end of input\n"),
+         exited(1)},
+        {"x\r", "no", "no" + on_screen("\n" + closing()), exited(0)},
+    };
+    for (const typed_case& c : cases) {
+        const game_options options = on_new_terminal(on_terminal::all);
+        if (options.term.controller < 0) {
+            GTEST_SKIP() << options.term.reason;
+        }
+        game_process game = start_game(options);
+        read_until(game.out, answer_prompt);
+        if (!c.before.empty()) {
+            send(game, c.before);
+            read_until(game.out, question);
+        }
+        send(game, c.ended + "\x04\x04");
+        EXPECT_EQ(read_to_end(game.out), c.shown) << c.ended;
+        EXPECT_EQ(finish(game), c.ending) << c.ended;
+    }
+}
+
+// The interrupt, terminate and hang-up signals end the game at once, with
+// nothing on standard error. As the first process of a process namespace,
+// as in a container started without an init, the system would drop them:
+// there the game ends itself, with the status a shell shows for them.
+TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
+    struct signal_case {
+        int signal;
+        int status_as_first_process;
+    };
+    const std::vector<signal_case> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const signal_case& c : cases) {
+        for (const bool first_process : {false, true}) {
+            game_options options;
+            options.first_process = first_process;
+            game_process game = start_game(options);
+            if (!game.why_not_started.empty()) {
+                finish(game);
+                GTEST_SKIP() << game.why_not_started;
+            }
+            read_until(game.out, answer_prompt);
+            kill(game.game_pid, c.signal);
+            close_input(game);  // a game the signal missed ends here, saying so
+            EXPECT_EQ(read_to_end(game.err), "");
+            EXPECT_EQ(finish(game),
+                      first_process ? exited(c.status_as_first_process) : killed_by(c.signal))
+                << strsignal(c.signal) << (first_process ? ", as the first process" : "");
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -58,6 +59,8 @@ TEST(Words, HoldTheTableItsInvariantsPromise) {
     const std::map<std::size_t, int> expected = {{4, 76}, {5, 38}, {6, 17},
                                                  {7, 12}, {8, 4},  {9, 1}};
     EXPECT_EQ(per_length, expected);
+    EXPECT_EQ(per_length.rbegin()->first, 9U)
+        << "the README and the manual say that no word is longer than 9 letters";
     EXPECT_EQ(std::set<std::string_view>(words.begin(), words.end()).size(), words.size());
     EXPECT_EQ(words.front(), "have");
     EXPECT_EQ(words[54], "gouda");
@@ -105,13 +108,16 @@ TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
     }
 }
 
-// The timed stretch starts once the reversed word is out and ends after
-// the closing separator: the clock notes how much was written when read.
-TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
+// The timed stretch starts once the reversed word has reached the output,
+// not while it waits behind a reader slow to take it, and ends after the
+// closing separator: the clock notes, when read, how much had reached the
+// output and how much had been written.
+TEST(PlayRound, StartsTheClockOnceTheWordIsOutAndStopsItAfterTheLastSeparator) {
     fake_console fake("have\n");
-    std::vector<long> written_at_reading;
+    std::vector<std::pair<long, long>> at_reading;
     const round_sources sources{[&] {
-                                    written_at_reading.push_back(fake.written_size());
+                                    at_reading.emplace_back(std::ftell(fake.con.out),
+                                                            fake.written_size());
                                     return round_clock::time_point{};
                                 },
                                 draws_from({0})};
@@ -119,10 +125,12 @@ TEST(PlayRound, ReadsTheClockJustAfterTheWordAndJustAfterTheLastSeparator) {
     const std::string head =
         "Welcome to the Tolvane Words Game!\n--------------------\n"
         "The tolvane word is: evah\n";
-    const std::string tail = "--------------------\nThe word is: --------------------\n";
-    const std::vector<long> expected = {static_cast<long>(head.size()),
-                                        static_cast<long>(head.size() + tail.size())};
-    EXPECT_EQ(written_at_reading, expected);
+    const std::string prompt = "--------------------\nThe word is: ";
+    const std::string tail = prompt + "--------------------\n";
+    const auto size = [](const std::string& text) { return static_cast<long>(text.size()); };
+    const std::vector<std::pair<long, long>> expected = {{size(head), size(head)},
+                                                         {size(head + prompt), size(head + tail)}};
+    EXPECT_EQ(at_reading, expected);
 }
 
 TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {

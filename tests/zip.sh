@@ -10,12 +10,13 @@ folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-unzip -Z1 "$zip" | sort >"$work/list"
+unzip -Z "$zip" | awk 'NF > 8 {print $1, $NF}' | sort -k 2 >"$work/list"
 diff -u - "$work/list" <<LIST
-$folder/LICENSE
-$folder/README.md
-$folder/tolvane-words.exe
-$folder/tolvane-words.txt
+drwxr-xr-x $folder/
+-rw-r--r-- $folder/LICENSE
+-rw-r--r-- $folder/README.md
+-rwxr-xr-x $folder/tolvane-words.exe
+-rw-r--r-- $folder/tolvane-words.txt
 LIST
 unzip -q "$zip" -d "$work"
 grep -q '^NAME' "$work/$folder/tolvane-words.txt"

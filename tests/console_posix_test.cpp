@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: MIT
+// Tests of the console's waits on streams handed over non-blocking, on POSIX
+// systems: a wait that fails ends the game, one cut short by a signal goes on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <variant>
+
+#include "console.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pipe whose reading end is non-blocking, as a parent may hand it over.
+struct nonblocking_pipe {
+    std::FILE* reader = nullptr;
+    std::FILE* writer = nullptr;
+
+    nonblocking_pipe() {
+        std::tie(reader, writer) = open_pipe();
+        if (reader != nullptr) {
+            fcntl(fileno(reader), F_SETFL, fcntl(fileno(reader), F_GETFL) | O_NONBLOCK);
+        }
+    }
+    ~nonblocking_pipe() {
+        for (std::FILE* end : {reader, writer}) {
+            if (end != nullptr) {
+                std::fclose(end);
+            }
+        }
+    }
+    nonblocking_pipe(const nonblocking_pipe&) = delete;
+    nonblocking_pipe& operator=(const nonblocking_pipe&) = delete;
+};
+
+// While it lives, this process may hold no descriptors at all. Those open
+// stay usable, but poll, which may watch no more than the limit, fails
+// with EINVAL.
+struct no_descriptors_allowed {
+    rlimit saved{};
+    no_descriptors_allowed() {
+        getrlimit(RLIMIT_NOFILE, &saved);
+        const rlimit none{0, saved.rlim_max};
+        setrlimit(RLIMIT_NOFILE, &none);
+    }
+    ~no_descriptors_allowed() { setrlimit(RLIMIT_NOFILE, &saved); }
+    no_descriptors_allowed(const no_descriptors_allowed&) = delete;
+    no_descriptors_allowed& operator=(const no_descriptors_allowed&) = delete;
+};
+
+bool poll_fails_under_no_descriptors() {
+    nonblocking_pipe pipe;
+    pollfd ready{fileno(pipe.reader), POLLIN, 0};
+    const no_descriptors_allowed limit;
+    return poll(&ready, 1, 0) < 0 && errno == EINVAL;
+}
+
+// When the wait itself fails, the game ends with the system's reason, where
+// retrying would spin for ever: on input, and on output that is full.
+TEST(ConsoleWait, EndsTheGameWhenTheWaitFails) {
+    if (!poll_fails_under_no_descriptors()) {
+        GTEST_SKIP() << "poll here does not fail past RLIMIT_NOFILE";
+    }
+    {
+        nonblocking_pipe input;
+        fake_console fake("");
+        fake.use_input(input.reader);
+        input.reader = nullptr;
+        const no_descriptors_allowed limit;
+        const reply got = prompt_line(fake.con, "? ");
+        ASSERT_TRUE(std::holds_alternative<game_end>(got));
+        EXPECT_EQ(std::get<game_end>(got).cause, end_cause::read_failed);
+        EXPECT_EQ(std::get<game_end>(got).error, EINVAL);
+    }
+    {
+        auto [reader, writer] = open_pipe();
+        ASSERT_NE(writer, nullptr);
+        const int fd = fileno(writer);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        fake_console fake("");
+        fake.use_output(writer);
+        write_line(fake.con, "lost");
+        std::optional<game_end> end;
+        {
+            const no_descriptors_allowed limit;
+            end = flush_output(fake.con);
+        }
+        std::fclose(reader);
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(end->cause, end_cause::write_failed);
+        EXPECT_EQ(end->error, EINVAL);
+    }
+}
+
+std::atomic<bool> signal_handled{false};
+extern "C" void note_signal(int /*signal*/) {
+    signal_handled = true;
+}
+
+// Whether the thread is asleep, as it is only while it waits in poll.
+bool asleep(pid_t thread) {
+    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+    std::FILE* stat = std::fopen(path.c_str(), "r");
+    if (stat == nullptr) {
+        return false;
+    }
+    const std::string text = contents(stat);
+    std::fclose(stat);
+    const std::size_t after_name = text.rfind(')');
+    return after_name != std::string::npos && text.compare(after_name, 4, ") S ") == 0;
+}
+
+// A signal handled while the game waits for input (a terminal resized, a
+// timer of a library) cuts the wait short; the game waits again.
+TEST(ConsoleWait, WaitsAgainAfterASignal) {
+    struct sigaction action {};
+    action.sa_handler = note_signal;  // no SA_RESTART: the wait fails with EINTR
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+    nonblocking_pipe input;
+    std::FILE* writer = input.writer;
+    fake_console fake("");
+    fake.use_input(input.reader);
+    input.reader = nullptr;
+
+    const pid_t waiter = gettid();
+    const pthread_t waiter_thread = pthread_self();
+    signal_handled = false;
+    std::thread interrupter([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!asleep(waiter) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        pthread_kill(waiter_thread, SIGUSR1);
+        while (!signal_handled && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        // Only now: an answer already there would end the wait by itself.
+        std::fputs("answer\n", writer);
+        std::fflush(writer);
+    });
+    const reply got = prompt_line(fake.con, "? ");
+    interrupter.join();
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_TRUE(signal_handled);
+    ASSERT_TRUE(std::holds_alternative<std::string>(got))
+        << "ended with errno " << std::get<game_end>(got).error;
+    EXPECT_EQ(std::get<std::string>(got), "answer");
+}
+
+}  // namespace
