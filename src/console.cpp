@@ -139,8 +139,8 @@ console standard_console() {
     return {};
 }
 
-// Lines are kept until the next prompt or flush_output, so that a round
-// reaches the system in two writes, not one per line.
+// Lines are kept until the next prompt, so that a round reaches the
+// system in one write.
 void write_line(console& con, std::string_view text) {
     con.unwritten += text;
     con.unwritten += '\n';
@@ -155,14 +155,14 @@ std::optional<game_end> flush_output(console& con) {
     return std::nullopt;
 }
 
-// A byte at a time, so that a lone CR ends the line the moment it arrives:
-// a peer that sends "word\r" and waits gets its verdict. The flush makes the
-// whole round visible before the wait, on a terminal and on a pipe alike.
-reply prompt_line(console& con, std::string_view prompt) {
+std::optional<game_end> show_prompt(console& con, std::string_view prompt) {
     con.unwritten += prompt;
-    if (const std::optional<game_end> end = flush_output(con)) {
-        return *end;  // nobody can see the question
-    }
+    return flush_output(con);
+}
+
+// A byte at a time, so that a lone CR ends the line the moment it arrives:
+// a peer that sends "word\r" and waits gets its verdict.
+reply read_line(console& con) {
     // An LF as the first byte completes the CR that ended the last line.
     bool lf_completes_cr = std::exchange(con.after_cr, false);
     std::string line;
@@ -202,6 +202,15 @@ reply prompt_line(console& con, std::string_view prompt) {
     }
 #endif
     return line;
+}
+
+// The flush makes the whole round visible before the wait, on a terminal
+// and on a pipe alike.
+reply prompt_line(console& con, std::string_view prompt) {
+    if (const std::optional<game_end> end = show_prompt(con, prompt)) {
+        return *end;  // nobody can see the question
+    }
+    return read_line(con);
 }
 
 bool errors_follow_prompts(const console& con) {

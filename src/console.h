@@ -52,10 +52,16 @@ void write_line(console& con, std::string_view text);
 // handed over non-blocking is full; says how the game ends when it cannot.
 std::optional<game_end> flush_output(console& con);
 
-// Writes prompt with no line break, flushes it, and returns the next line
-// typed, without its line end (LF, CR LF or a lone CR). Returns the game's
-// end instead when input has ended or failed, or when the prompt could not
-// be written.
+// Writes prompt with no line break and hands it to the output, with every
+// line written before it; says how the game ends when it cannot.
+std::optional<game_end> show_prompt(console& con, std::string_view prompt);
+
+// Returns the next line typed, without its line end (LF, CR LF or a lone
+// CR), or the game's end when input has ended or failed.
+reply read_line(console& con);
+
+// show_prompt, then read_line: the answer to a prompt. No line is read for
+// a prompt that could not be written.
 reply prompt_line(console& con, std::string_view prompt);
 
 // Whether standard output and standard error are both terminals: then a

@@ -82,9 +82,9 @@ std::size_t draw_index() {
     return pick(generator);
 }
 
-// The clock runs from just after the reversed word appears until just after
-// the closing separator: lateness is judged once the answer is in, never by
-// cutting the player off.
+// The clock runs from the moment the reversed word is out, with the prompt
+// under it, until just after the closing separator: lateness is judged
+// once the answer is in, never by cutting the player off.
 std::optional<game_end> play_round(console& con, const round_sources& sources) {
     const std::size_t index_word = sources.draw();
     const std::string_view word = words[index_word];
@@ -92,14 +92,15 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     write_line(con, "Welcome to the Tolvane Words Game!");
     write_line(con, separator);
     write_line(con, "The tolvane word is: " + second_word);
-    // Not before the word has been handed to the output: a reader that is
-    // slow to take it must not eat into the player's time.
-    if (const std::optional<game_end> end = flush_output(con)) {
+    write_line(con, separator);
+    // Not before the word has been handed to the output, with the prompt
+    // in the same write: a reader slow to take it must not eat into the
+    // player's time.
+    if (const std::optional<game_end> end = show_prompt(con, "The word is: ")) {
         return *end;
     }
     const round_clock::time_point start_time = sources.clock();
-    write_line(con, separator);
-    const reply guess = prompt_line(con, "The word is: ");
+    const reply guess = read_line(con);
     if (const game_end* end = std::get_if<game_end>(&guess)) {
         return *end;
     }

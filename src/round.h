@@ -32,6 +32,6 @@ struct round_sources {
 };
 
 // Plays one round on con. Returns nothing once the verdict is written, or
-// how the game ended when the word could not be shown or the answer prompt
-// got no line; then nothing has been written after that prompt.
+// how the game ended when the answer prompt could not be shown or got no
+// line; then nothing has been written after that prompt.
 [[nodiscard]] std::optional<game_end> play_round(console& con, const round_sources& sources);

@@ -109,9 +109,9 @@ TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
 }
 
 // The timed stretch starts once the reversed word has reached the output,
-// not while it waits behind a reader slow to take it, and ends after the
-// closing separator: the clock notes, when read, how much had reached the
-// output and how much had been written.
+// with the prompt under it, not while they wait behind a reader slow to
+// take them, and ends after the closing separator: the clock notes, when
+// read, how much had reached the output and how much had been written.
 TEST(PlayRound, StartsTheClockOnceTheWordIsOutAndStopsItAfterTheLastSeparator) {
     fake_console fake("have\n");
     std::vector<std::pair<long, long>> at_reading;
@@ -122,14 +122,13 @@ TEST(PlayRound, StartsTheClockOnceTheWordIsOutAndStopsItAfterTheLastSeparator) {
                                 },
                                 draws_from({0})};
     ASSERT_FALSE(play_round(fake.con, sources).has_value());
-    const std::string head =
+    const std::string shown =
         "Welcome to the Tolvane Words Game!\n--------------------\n"
-        "The tolvane word is: evah\n";
-    const std::string prompt = "--------------------\nThe word is: ";
-    const std::string tail = prompt + "--------------------\n";
+        "The tolvane word is: evah\n--------------------\nThe word is: ";
+    const std::string closed = shown + "--------------------\n";
     const auto size = [](const std::string& text) { return static_cast<long>(text.size()); };
-    const std::vector<std::pair<long, long>> expected = {{size(head), size(head)},
-                                                         {size(head + prompt), size(head + tail)}};
+    const std::vector<std::pair<long, long>> expected = {{size(shown), size(shown)},
+                                                         {size(shown), size(closed)}};
     EXPECT_EQ(at_reading, expected);
 }
 
