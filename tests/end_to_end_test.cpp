@@ -115,13 +115,15 @@ bool is_wrong_verdict_and_question(const std::string& text) {
     return text == first_verdict() || text == verdict_and_question(wrong_late);
 }
 
-// A new pseudo-terminal, where the system has them.
 struct terminal {
     int controller = -1;
     std::string path;    // the side the game opens
     std::string reason;  // why there is none
 };
 
+// A new pseudo-terminal, where the system has them and lets this user open
+// both its sides (a user namespace may see the terminals of its parent,
+// owned by no user of its own).
 terminal open_terminal() {
     const int controller = posix_openpt(O_RDWR | O_NOCTTY);
     if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
@@ -131,7 +133,14 @@ terminal open_terminal() {
         }
         return {-1, "", "no pseudo-terminal can be opened here: " + reason};
     }
-    return {controller, ptsname(controller), ""};
+    const std::string path = ptsname(controller);
+    if (access(path.c_str(), R_OK | W_OK) != 0) {
+        const std::string reason = std::strerror(errno);
+        close(controller);
+        return {-1, "",
+                "the terminal side of a new pseudo-terminal cannot be opened here: " + reason};
+    }
+    return {controller, path, ""};
 }
 
 // The game running as a child process, with its ends of the game's
