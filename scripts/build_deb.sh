@@ -1,39 +1,66 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages of this commit as Debian builds them, in a
-# fresh Debian root (scripts/debian_root.sh) that holds only a clone of it,
-# and copies the .deb files, .buildinfo and .changes to OUTDIR. For another
-# architecture than this machine's, they are cross-built in the root, which
-# is thrown away with whatever it installed. Needs root and debootstrap.
-# Usage: scripts/build_deb.sh [--release RELEASE] [--arch ARCH] OUTDIR
-#   RELEASE  the Debian release to build for (default: trixie, Debian 13)
-#   ARCH     the Debian architecture to build for (default: this machine's)
+# Builds the Debian packages of the current commit with Debian's own tools,
+# as an ordinary user: the source package with dpkg-source, then the binary
+# packages of each architecture with sbuild in a minimal Debian root
+# (cross-built for an architecture other than this machine's), each checked
+# by lintian, and this machine's by its autopkgtests too. Leaves the .dsc,
+# the .deb files, the .buildinfo and .changes files and sbuild's logs in
+# OUTDIR, and fails when a build, lintian or a test fails.
+# Usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... OUTDIR
+#   --release  the Debian release to build for (default: 13)
+#   --arch     an architecture to build for (default: amd64 and arm64)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/debian_root.sh
-release=trixie
-arch=$(dpkg --print-architecture)
+source scripts/debian.sh
+usage="usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... OUTDIR"
+release=13
+arches=()
 while [[ ${1:-} == --* ]]; do
   case $1 in
-    --release) release=$2 ;;
-    --arch) arch=$2 ;;
-    *) echo "build_deb: unknown option $1" >&2; exit 2 ;;
+    --release) release=${2:?$usage} ;;
+    --arch) arches+=("${2:?$usage}") ;;
+    *) echo "build_deb: unknown option $1; $usage" >&2; exit 2 ;;
   esac
   shift 2
 done
-out=${1:?usage: scripts/build_deb.sh [--release RELEASE] [--arch ARCH] OUTDIR}
+((${#arches[@]})) || arches=(amd64 arm64)
+out=${1:?$usage}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-root=$(mktemp -d /var/tmp/tolvane-deb.XXXXXX)
-trap 'root_remove "$root"' EXIT
-rmdir "$root"
-root_fresh "$release" "$root"
-git clone -q . "$root/build/tolvane-words"
-start=$SECONDS
-root_build_deb "$root" /build/tolvane-words "$arch" >"$root.log" 2>&1 ||
-  { tail -n 40 "$root.log" >&2; rm -f "$root.log"; exit 1; }
-rm -f "$root.log"
-cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$out/"
-echo "build_deb: $release $arch packages built in $((SECONDS - start)) s:"
-(cd "$root/build" && ls -1 ./*.deb ./*.changes | sed 's|^\./|  |')
+# The source package holds the commit, and nothing else in this folder.
+name=$(dpkg-parsechangelog -S Source)_$(dpkg-parsechangelog -S Version)
+git archive --prefix=source/ HEAD | tar -xf - -C "$work"
+(cd "$work" && dpkg-source --build source >/dev/null)
+cp "$work/$name.dsc" "$work/$name.tar.xz" "$out/"
+echo "build_deb: $name.dsc, from commit $(git rev-parse --short HEAD)"
+
+failed=0
+for arch in "${arches[@]}"; do
+  start=$SECONDS
+  (cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" >/dev/null 2>&1) || true
+  log=$out/${name}_$arch.build
+  if [[ ! -f $log ]]; then
+    echo "build_deb: Debian $release $arch: sbuild left no log" >&2
+    failed=1
+    continue
+  fi
+  echo "build_deb: Debian $release $arch, sbuild's summary ($((SECONDS - start)) s):"
+  sed -n '/^| Summary/,/^Finished/p' "$log" |
+    grep -E '^(Status|Lintian|Autopkgtest|Build Profiles|Build-Time|Distribution):' | sed 's/^/  /'
+  grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/  ctest: /' || true
+  echo "  lintian:"
+  sed -n '/^Running lintian/,/^+---/p' "$log" | grep -vE '^(Running lintian|\+---|$)' | sed 's/^/    /'
+  grep -E '^[a-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$log" | sed 's/^/  autopkgtest: /' || true
+  summary=$(sed -n '/^| Summary/,/^Finished/p' "$log")
+  want=("Status: successful" "Lintian: pass")
+  [[ $arch != "$(dpkg --print-architecture)" ]] || want+=("Autopkgtest: pass")
+  for line in "${want[@]}"; do
+    grep -qx "$line" <<<"$summary" ||
+      { echo "build_deb: Debian $release $arch: no '$line'; see $log" >&2; failed=1; }
+  done
+done
+exit $failed
