@@ -54,7 +54,8 @@ for arch in "${arches[@]}"; do
   grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/  ctest: /' || true
   echo "  lintian:"
   sed -n '/^Running lintian/,/^+---/p' "$log" | grep -vE '^(Running lintian|\+---|$)' | sed 's/^/    /'
-  grep -E '^[a-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' "$log" | sed 's/^/  autopkgtest: /' || true
+  sed -n '/^autopkgtest .*@@@@ summary/,$p' "$log" | grep -E '^[a-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' |
+    sed 's/^/  autopkgtest: /' || true
   summary=$(sed -n '/^| Summary/,/^Finished/p' "$log")
   want=("Status: successful" "Lintian: pass")
   [[ $arch != "$(dpkg --print-architecture)" ]] || want+=("Autopkgtest: pass")

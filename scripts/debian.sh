@@ -34,21 +34,25 @@ debian_build_root() {
   echo "$tarball"
 }
 
-# debian_fresh_root NUMBER VARIANT PACKAGES SCRIPT [FILE...]: runs SCRIPT in a
-# new minimal root of that release (mmdebstrap's VARIANT, with PACKAGES, a
-# comma-separated list, installed), as root in an empty environment, with
-# the FILEs and folders copied to /build, where SCRIPT starts. The root is
-# thrown away after; the status is the script's, or mmdebstrap's own.
+# debian_fresh_root NUMBER VARIANT PACKAGES SCRIPT [PATH...]: runs SCRIPT, a
+# bash script, in a new minimal root of that release (mmdebstrap's VARIANT,
+# with PACKAGES, a comma-separated list, installed), as root in an empty
+# environment, in /build, where the files and folders PATH are copied
+# first. The root is thrown away after. Fails when the script fails.
 debian_fresh_root() {
-  local codename
+  local codename script status=0
   codename=$(debian_codename "$1") || return 1
+  script=$(mktemp -d)
+  printf '%s\n' "$4" >"$script/run.sh"
   mmdebstrap --quiet --mode=unshare --variant="$2" ${3:+--include="$3"} \
     --customize-hook='mkdir "$1/build"' \
-    ${5:+--customize-hook="copy-in ${*:5} /build"} \
-    --customize-hook="chroot \"\$1\" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
+    --customize-hook="copy-in $script/run.sh ${*:5} /build" \
+    --customize-hook='chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      /bin/bash -c 'cd /build && $4'" \
-    "$codename" /dev/null
+      /bin/bash -c "cd /build && exec bash run.sh"' \
+    "$codename" /dev/null || status=$?
+  rm -rf "$script"
+  return $status
 }
 
 # debian_sbuild NUMBER ARCH DSC: builds the binary packages of DSC for ARCH
@@ -63,6 +67,11 @@ debian_sbuild() {
   options=(--chroot-mode=unshare --chroot="$root" --no-clean-source
     --dist="$(dpkg-parsechangelog -l "$debian_sources/debian/changelog" -S Distribution)"
     --run-lintian --lintian-opts="--fail-on error,warning --pedantic")
+  # The packaging follows Debian 13's policy, which Debian 12's lintian
+  # does not know yet and warns of, as it does for every backport.
+  if (($1 < 13)); then
+    options+=(--lintian-opt=--suppress-tags=newer-standards-version)
+  fi
   if [[ $2 == "$(dpkg --print-architecture)" ]]; then
     options+=(--run-autopkgtest --autopkgtest-root-arg= --autopkgtest-opts="-- unshare --tarball $root")
   else
