@@ -68,10 +68,10 @@ measure() {
   row "$1: instructions, start to exit of one round (env -i)" "$start" "$3"
   row "$1: instructions per further round (of 2000)" $(((rounds - start) / 1999)) "$4"
 }
-measure "README build" build/release/tolvane-words 140000 1900
-measure "static download" build/linux-amd64/tolvane-words 56000 1950
+measure "README build" build/presets/release/tolvane-words 140000 1900
+measure "static download" build/presets/linux-amd64/tolvane-words 56000 1950
 
-game=build/release/tolvane-words
+game=build/presets/release/tolvane-words
 row "README build: instructions, one round, this environment ($(env | wc -l) vars)" \
   "$(instructions "$game" "$one" caller)" -
 walls=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes sure this machine can build the game: for "play", CMake 3.18 or
-# later (Debian 11's), make and a C++ compiler; for "test", GoogleTest as well. What is
-# missing is installed with apt-get on Debian and Ubuntu (through sudo when
-# not root), after saying what; elsewhere the script names it and stops.
+# later (Debian 11's), make and a C++ compiler; for "test", GoogleTest as
+# well. What is missing is installed with apt-get where there is one
+# (through sudo when not root), after saying what; elsewhere the script
+# names it and stops.
 # When everything is there it installs nothing and needs no root.
 # Usage: scripts/prerequisites.sh play|test
 set -euo pipefail

@@ -3,7 +3,7 @@
 # Makes a release (scripts/release.sh) from clones of this commit in two
 # different folders, and checks that both give the same SHA256SUMS, and
 # that each file is what its SHA256SUMS says. Nothing is set by hand: the
-# times inside the files come from the commit and from debian/changelog.
+# times inside the files come from debian/changelog.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then

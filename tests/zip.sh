@@ -5,7 +5,7 @@
 # the windows preset built and packaged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-zip=$(echo build/windows/tolvane-words-*-windows-x86_64.zip)
+zip=$(echo build/presets/windows/tolvane-words-*-windows-x86_64.zip)
 folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -16,6 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "../test_support.h"
 #include "main_loop.h"
 
@@ -135,11 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.input.assign(reinterpret_cast<const char*>(data) + control_size, size - control_size);
     }
 
+    // The game writes to a descriptor: one in memory, made once and emptied
+    // for each run, where a file per run would cost more than the game.
+    static std::FILE* const out = fdopen(memfd_create("game_fuzzer_out", 0), "w+");
+    static std::FILE* const err = std::fopen("/dev/null", "w");
+    check(out != nullptr && err != nullptr, "cannot open the output streams");
+    check(ftruncate(fileno(out), 0) == 0 && lseek(fileno(out), 0, SEEK_SET) == 0,
+          "cannot empty the output");
     console con;
     con.in = fmemopen(s.input.data(), s.input.size(), "r");
-    con.out = std::tmpfile();  // the game writes to a descriptor
-    con.err = std::fopen("/dev/null", "w");
-    check(con.in != nullptr && con.out != nullptr && con.err != nullptr, "cannot open streams");
+    con.out = out;
+    con.err = err;
+    check(con.in != nullptr, "cannot open the input");
 
     std::size_t readings = 0;
     std::size_t draws = 0;
@@ -153,10 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const game_end end = run_app(con, sources);
     report_end(con, end);
     const bool said_no = end.cause == end_cause::said_no;
-    const std::string output = contents(con.out);
+    std::string output(static_cast<std::size_t>(lseek(fileno(out), 0, SEEK_CUR)), '\0');
+    check(pread(fileno(out), output.data(), output.size(), 0) ==
+              static_cast<ssize_t>(output.size()),
+          "cannot read the output back");
     std::fclose(con.in);
-    std::fclose(con.out);
-    std::fclose(con.err);
 
     const model_result expected = model(s);
     check(output == expected.output, "output differs from the model");

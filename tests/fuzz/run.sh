@@ -10,5 +10,5 @@ cmake --workflow --preset fuzz >/dev/null
 work=build/fuzz/corpus
 mkdir -p "$work"
 cp tests/fuzz/corpus/* "$work/"
-build/fuzz/game_fuzzer "$work" -max_total_time="$seconds" -timeout=10 \
+build/presets/fuzz/game_fuzzer "$work" -max_total_time="$seconds" -timeout=10 \
   -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix=build/fuzz/
