@@ -448,6 +448,65 @@ TEST(EndToEnd, PlaysTheScriptedGameExactly) {
     EXPECT_EQ(finish(game), exited(0));
 }
 
+// The text of a game as a terminal shows it, with each word shown put as
+// "{shown}" and each answer that is that word the right way round as
+// "{right}": the words are the draw's, different from game to game.
+std::string with_words_marked(const std::string& screen) {
+    std::string marked;
+    std::string right;
+    std::size_t start = 0;
+    while (start < screen.size()) {
+        const std::size_t end = std::min(screen.find('\n', start), screen.size());
+        std::string line = screen.substr(start, end - start);
+        if (line.starts_with(shown_label)) {
+            right = reversed(line.substr(shown_label.size()));
+            line = shown_label + "{shown}";
+        } else if (line == answer_prompt + right) {
+            line = answer_prompt + "{right}";
+        }
+        marked += line + screen.substr(end, 1);
+        start = end + 1;
+    }
+    return marked;
+}
+
+// The sample game that the README shows, played with the answers it shows:
+// the same text, but for the word drawn, answered right where the README
+// answers it right.
+TEST(EndToEnd, PlaysTheReadmesSampleGame) {
+    const std::string readme = file_text(TOLVANE_README);
+    const std::size_t block = readme.find("```\n") + 4;
+    const std::string sample = readme.substr(block, readme.find("```", block) - block);
+    ASSERT_NE(sample.find(answer_prompt), std::string::npos) << "no sample game in the README";
+
+    game_process game = start_game();
+    std::string screen;
+    std::size_t at = 0;  // where the sample's next prompt is looked for
+    for (;;) {
+        const std::size_t word = sample.find(answer_prompt, at);
+        const std::size_t again = sample.find(question, at);
+        const std::size_t prompt = std::min(word, again);
+        if (prompt == std::string::npos) {
+            break;
+        }
+        const std::string_view marker = prompt == word ? answer_prompt : question;
+        const std::size_t typed = prompt + marker.size();
+        const std::size_t line_end = sample.find('\n', typed);
+        std::string answer = sample.substr(typed, line_end - typed);
+        screen += read_until(game.out, marker);
+        if (prompt == word && answer == reversed(shown_word(sample.substr(0, prompt)))) {
+            answer = reversed(shown_word(screen));
+        }
+        send(game, answer + "\n");
+        screen += answer + "\n";
+        at = line_end;
+    }
+    close_input(game);
+    screen += read_to_end(game.out);
+    EXPECT_EQ(with_words_marked(screen), with_words_marked(sample));
+    EXPECT_EQ(finish(game), exited(0));
+}
+
 // A script that ends its answer with a CR alone and waits gets its verdict
 // at once; the LF it sends later completes that line end, not a new line.
 TEST(EndToEnd, AnswersALoneCrAtOnceAndTakesALaterLfAsItsRest) {
