@@ -6,6 +6,8 @@
 // Input layout: 8 control bytes (missing ones read as 0), then standard
 // input. Round k draws word (c[0] + k * c[1]) % 148 and takes c[2 + k % 6]
 // sixteenths of a second to answer, so 160 is exactly the limit.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +17,7 @@
 #include <ratio>
 #include <string>
 #include <string_view>
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include <utility>
 
 #include "../test_support.h"
 #include "main_loop.h"
@@ -42,17 +42,15 @@ struct script {
 struct line_reader {
     std::string_view rest;
 
-    std::optional<std::string> next() {
+    std::optional<std::string_view> next() {
         if (rest.empty()) {
             return std::nullopt;
         }
         const std::size_t end = rest.find_first_of("\r\n");
         if (end == std::string_view::npos) {
-            std::string line(rest);
-            rest = {};
-            return line;
+            return std::exchange(rest, {});
         }
-        std::string line(rest.substr(0, end));
+        const std::string_view line = rest.substr(0, end);
         const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
         rest.remove_prefix(end + (crlf ? 2 : 1));
         return line;
@@ -70,15 +68,19 @@ struct model_result {
 model_result model(const script& s) {
     model_result r;
     line_reader lines{s.input};
-    const std::string sep = "--------------------\n";
+    constexpr std::string_view sep = "--------------------\n";
     auto round = [&] {
         const std::string_view word = words[s.draw(static_cast<std::size_t>(r.rounds))];
         const sixteenths taken = s.taken(static_cast<std::size_t>(r.rounds));
         ++r.rounds;
-        r.output += "Welcome to the Tolvane Words Game!\n" + sep +
-                    "The tolvane word is: " + std::string(word.rbegin(), word.rend()) + "\n" + sep +
-                    "The word is: ";
-        const std::optional<std::string> answer = lines.next();
+        r.output += "Welcome to the Tolvane Words Game!\n";
+        r.output += sep;
+        r.output += "The tolvane word is: ";
+        r.output.append(word.rbegin(), word.rend());
+        r.output += "\n";
+        r.output += sep;
+        r.output += "The word is: ";
+        const std::optional<std::string_view> answer = lines.next();
         if (!answer) {
             return false;
         }
@@ -96,19 +98,20 @@ model_result model(const script& s) {
     }
     for (;;) {
         r.output += "Do you want to run the app again? (yes/no) ";
-        std::optional<std::string> response = lines.next();
-        if (!response) {
+        const std::optional<std::string_view> typed = lines.next();
+        if (!typed) {
             return r;
         }
-        for (char& c : *response) {
+        std::string response(*typed);
+        for (char& c : response) {
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
         }
-        if (*response == "no") {
+        if (response == "no") {
             r.output += "Exiting the application.\n";
             r.said_no = true;
             return r;
         }
-        if (*response != "yes") {
+        if (response != "yes") {
             r.output += "Invalid response. Please enter 'yes' or 'no'.\n";
             continue;
         }
@@ -120,6 +123,14 @@ model_result model(const script& s) {
     }
 }
 
+// What the game writes, kept in memory. The game writes its output with
+// write(2) on the descriptor of console::out; this build links its calls
+// to write to __wrap_write (-Wl,--wrap=write), which keeps what is meant
+// for the fuzzer's own output descriptor instead of making a system call
+// of it, since one per prompt would cost more than the game does.
+int output_descriptor = -1;
+std::string game_output;
+
 void check(bool ok, const char* what) {
     if (!ok) {
         std::fprintf(stderr, "game_fuzzer: %s\n", what);
@@ -128,6 +139,15 @@ void check(bool ok, const char* what) {
 }
 
 }  // namespace
+
+extern "C" ssize_t __real_write(int fd, const void* data, std::size_t size);
+extern "C" ssize_t __wrap_write(int fd, const void* data, std::size_t size) {
+    if (fd != output_descriptor) {
+        return __real_write(fd, data, size);
+    }
+    game_output.append(static_cast<const char*>(data), size);
+    return static_cast<ssize_t>(size);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     script s;
@@ -138,13 +158,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.input.assign(reinterpret_cast<const char*>(data) + control_size, size - control_size);
     }
 
-    // The game writes to a descriptor: one in memory, made once and emptied
-    // for each run, where a file per run would cost more than the game.
-    static std::FILE* const out = fdopen(memfd_create("game_fuzzer_out", 0), "w+");
+    static std::FILE* const out = std::fopen("/dev/null", "w");
     static std::FILE* const err = std::fopen("/dev/null", "w");
     check(out != nullptr && err != nullptr, "cannot open the output streams");
-    check(ftruncate(fileno(out), 0) == 0 && lseek(fileno(out), 0, SEEK_SET) == 0,
-          "cannot empty the output");
+    output_descriptor = fileno(out);
+    game_output.clear();
     console con;
     con.in = fmemopen(s.input.data(), s.input.size(), "r");
     con.out = out;
@@ -163,11 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const game_end end = run_app(con, sources);
     report_end(con, end);
     const bool said_no = end.cause == end_cause::said_no;
-    std::string output(static_cast<std::size_t>(lseek(fileno(out), 0, SEEK_CUR)), '\0');
-    check(pread(fileno(out), output.data(), output.size(), 0) ==
-              static_cast<ssize_t>(output.size()),
-          "cannot read the output back");
     std::fclose(con.in);
+    const std::string& output = game_output;
 
     const model_result expected = model(s);
     check(output == expected.output, "output differs from the model");
