@@ -15,8 +15,26 @@
 
 #include <csignal>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// In a web page the standard streams are the page's terminal (web/): it
+// hands over the bytes typed as its line discipline passes them on, and
+// shows what is written. Waiting for a key yields to the page, which runs
+// on; the game's own loop stays as it is.
+constexpr int nothing_typed_yet = -2;
+// clang-format off
+EM_JS(int, page_take_byte, (), { return Module.terminal.takeByte(); });
+EM_ASYNC_JS(void, page_wait_for_input, (), { await Module.terminal.waitForInput(); });
+EM_JS(void, page_write, (const char* text, std::size_t size), {
+    Module.terminal.write(HEAPU8.slice(text, text + size));
+});
+// clang-format on
+#endif
 
 enum class direction { in, out };
 
@@ -90,6 +108,16 @@ void end_by_interrupts_as_first_process() {
 
 // The next byte of input, or EOF when input has ended or failed.
 int next_byte(std::FILE* in) {
+#ifdef __EMSCRIPTEN__
+    if (in == stdin) {
+        int c = page_take_byte();
+        while (c == nothing_typed_yet) {
+            page_wait_for_input();
+            c = page_take_byte();
+        }
+        return c;
+    }
+#endif
     int c = std::getc(in);
     while (c == EOF && std::ferror(in) != 0 && waited_until_ready(descriptor(in), direction::in)) {
         std::clearerr(in);
@@ -103,6 +131,12 @@ int next_byte(std::FILE* in) {
 // buffer is not used: on a write refused with EAGAIN it drops what it has
 // not written, where this waits and writes the rest.
 int write_all(int fd, std::string_view text) {
+#ifdef __EMSCRIPTEN__
+    if (fd == STDOUT_FILENO) {
+        page_write(text.data(), text.size());
+        return 0;
+    }
+#endif
     while (!text.empty()) {
 #ifdef _WIN32
         // A descriptor in text mode writes "\n" as CR LF, the platform's
