@@ -5,14 +5,16 @@
 #   tolvane-words-VERSION-linux-x86_64.tar.gz    static game, for any x86-64 Linux
 #   tolvane-words-VERSION-linux-aarch64.tar.gz   static game, for any aarch64 Linux
 #   tolvane-words-VERSION-windows-x86_64.zip     the game for Windows
+#   tolvane-words-VERSION-web.zip                the game as a web page
 #   tolvane-words_VERSION_amd64.deb, _arm64.deb  the Debian 13 packages
 #   SHA256SUMS                                   for sha256sum -c
 # Each build runs its tests on the way (the aarch64 and Windows ones under
-# qemu and Wine); the Debian packages are scripts/build_deb.sh's. Every file
+# qemu and Wine, the web page's in three browser engines); the Debian
+# packages are scripts/build_deb.sh's. Every file
 # carries the time of the release's entry in debian/changelog, so the same
-# commit gives the same files. Needs what the linux-amd64, linux-arm64 and
-# windows presets need and what scripts/build_deb.sh needs; runs as an
-# ordinary user.
+# commit gives the same files. Needs what the linux-amd64, linux-arm64,
+# windows and web presets need and what scripts/build_deb.sh needs; runs as
+# an ordinary user.
 # Usage: scripts/release.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +35,7 @@ git archive --prefix="tolvane-words-$version/" HEAD | tar -xf - -C "$work"
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode=u+w,go-w,a+rX \
   --format=gnu -C "$work" -cf - "tolvane-words-$version" | gzip -9n >"dist/tolvane-words-$version.tar.gz"
 for made in linux-amd64:linux-x86_64.tar.gz linux-arm64:linux-aarch64.tar.gz \
-            windows:windows-x86_64.zip; do
+            windows:windows-x86_64.zip web:web.zip; do
   preset=${made%%:*}
   echo "release: cmake --workflow --preset $preset"
   log=$(cmake --workflow --preset "$preset" --fresh 2>&1) || { echo "$log" >&2; exit 1; }

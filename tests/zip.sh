@@ -10,7 +10,7 @@ folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-unzip -Z "$zip" | awk 'NF > 8 {print $1, $NF}' | sort -k 2 >"$work/list"
+unzip -Z "$zip" | awk '$1 ~ /^[d-]r/ {print $1, $NF}' | sort -k 2 >"$work/list"
 diff -u - "$work/list" <<LIST
 drwxr-xr-x $folder/
 -rw-r--r-- $folder/LICENSE
