@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks the Windows zip: its file list, then a scripted game and the line
-# ends through a pipe, under Wine, with the .exe unpacked from it. Expects
-# the windows preset built and packaged.
+# Checks a zip that a preset packed: one folder, its files with the modes
+# that every archive gives them, and then what it holds at work:
+#   windows  a scripted game and the line ends through a pipe, under Wine,
+#            with the .exe unpacked from it;
+#   web      the page that the browser tests played, and the licences of the
+#            libraries inside it.
+# Usage: tests/zip.sh windows|web   (after the preset's workflow)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-zip=$(echo build/presets/windows/tolvane-words-*-windows-x86_64.zip)
+kind=${1:?usage: tests/zip.sh windows|web}
+build=build/presets/$kind
+zip=$(echo "$build"/tolvane-words-*.zip)
 folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+case $kind in
+  windows) listed="-rwxr-xr-x $folder/tolvane-words.exe
+-rw-r--r-- $folder/tolvane-words.txt" ;;
+  web) listed="-rw-r--r-- $folder/index.html
+drwxr-xr-x $folder/licences/
+-rw-r--r-- $folder/licences/xterm-addon-fit.txt
+-rw-r--r-- $folder/licences/xterm-pty.txt
+-rw-r--r-- $folder/licences/xterm.js.txt" ;;
+  *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
+esac
 unzip -Z "$zip" | awk '$1 ~ /^[d-]r/ {print $1, $NF}' | sort -k 2 >"$work/list"
-diff -u - "$work/list" <<LIST
+diff -u <(sort -k 2 <<LIST
 drwxr-xr-x $folder/
 -rw-r--r-- $folder/LICENSE
 -rw-r--r-- $folder/README.md
--rwxr-xr-x $folder/tolvane-words.exe
--rw-r--r-- $folder/tolvane-words.txt
+$listed
 LIST
+) "$work/list"
 unzip -q "$zip" -d "$work"
-grep -q '^NAME' "$work/$folder/tolvane-words.txt"
-echo "zip: $zip holds the game, its licence, its README and its manual"
-export WINEDEBUG=-all
-tests/check_game.sh --answers-crlf --output-crlf wine "$work/$folder/tolvane-words.exe"
-tests/check_line_ends.sh --output-crlf wine "$work/$folder/tolvane-words.exe"
+unpacked=$work/$folder
+
+if [[ $kind == windows ]]; then
+  grep -q '^NAME' "$unpacked/tolvane-words.txt"
+  echo "zip: $zip holds the game, its licence, its README and its manual"
+  export WINEDEBUG=-all
+  tests/check_game.sh --answers-crlf --output-crlf wine "$unpacked/tolvane-words.exe"
+  tests/check_line_ends.sh --output-crlf wine "$unpacked/tolvane-words.exe"
+else
+  cmp "$unpacked/index.html" "$build/web/index.html"
+  for licence in "$unpacked"/licences/*; do
+    grep -q 'Permission is hereby granted' "$licence" || { echo "zip: $licence is no MIT licence" >&2; exit 1; }
+  done
+  echo "zip: $zip holds the page that was tested, its licence, its README and its libraries' licences"
+fi
