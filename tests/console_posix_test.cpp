@@ -4,17 +4,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <variant>
 
@@ -109,14 +107,16 @@ TEST(ConsoleWait, EndsTheGameWhenTheWaitFails) {
     }
 }
 
-std::atomic<bool> signal_handled{false};
+// The handler of the signal below says on this pipe that it ran.
+int handled_pipe[2] = {-1, -1};
 extern "C" void note_signal(int /*signal*/) {
-    signal_handled = true;
+    const char ran = 1;
+    (void)!write(handled_pipe[1], &ran, 1);
 }
 
-// Whether the thread is asleep, as it is only while it waits in poll.
-bool asleep(pid_t thread) {
-    const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+// Whether the process is asleep, as it is only while it waits in poll.
+bool asleep(pid_t process) {
+    const std::string path = "/proc/" + std::to_string(process) + "/stat";
     std::FILE* stat = std::fopen(path.c_str(), "r");
     if (stat == nullptr) {
         return false;
@@ -128,38 +128,40 @@ bool asleep(pid_t thread) {
 }
 
 // A signal handled while the game waits for input (a terminal resized, a
-// timer of a library) cuts the wait short; the game waits again.
+// timer of a library) cuts the wait short; the game waits again. Another
+// process sends the signal once this one sleeps in the wait, and the
+// answer only after the handler ran: an answer already there would end
+// the wait by itself.
 TEST(ConsoleWait, WaitsAgainAfterASignal) {
+    ASSERT_EQ(pipe(handled_pipe), 0);
     struct sigaction action {};
     action.sa_handler = note_signal;  // no SA_RESTART: the wait fails with EINTR
     struct sigaction saved {};
     ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
     nonblocking_pipe input;
-    std::FILE* writer = input.writer;
     fake_console fake("");
     fake.use_input(input.reader);
     input.reader = nullptr;
 
-    const pid_t waiter = gettid();
-    const pthread_t waiter_thread = pthread_self();
-    signal_handled = false;
-    std::thread interrupter([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!asleep(waiter) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
+    const pid_t waiter = getpid();
+    const pid_t interrupter = fork();
+    if (interrupter == 0) {
+        for (int tries = 0; tries < 30'000 && !asleep(waiter); ++tries) {
+            usleep(1000);
         }
-        pthread_kill(waiter_thread, SIGUSR1);
-        while (!signal_handled && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(1ms);
-        }
-        // Only now: an answer already there would end the wait by itself.
-        std::fputs("answer\n", writer);
-        std::fflush(writer);
-    });
+        kill(waiter, SIGUSR1);
+        char ran = 0;
+        (void)!read(handled_pipe[0], &ran, 1);
+        (void)!write(fileno(input.writer), "answer\n", 7);
+        _exit(0);
+    }
     const reply got = prompt_line(fake.con, "? ");
-    interrupter.join();
+    int status = 0;
+    waitpid(interrupter, &status, 0);
     sigaction(SIGUSR1, &saved, nullptr);
-    EXPECT_TRUE(signal_handled);
+    for (int& end : handled_pipe) {
+        close(end);
+    }
     ASSERT_TRUE(std::holds_alternative<std::string>(got))
         << "ended with errno " << std::get<game_end>(got).error;
     EXPECT_EQ(std::get<std::string>(got), "answer");
