@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks a zip that a preset packed: one folder, its files with the modes
-# that every archive gives them, and then what it holds at work:
+# and the owner (root) that every archive gives them, and then what it
+# holds at work:
 #   windows  a scripted game and the line ends through a pipe, under Wine,
 #            with the .exe unpacked from it;
 #   web      the page that the browser tests played, and the licences of the
@@ -26,7 +27,8 @@ drwxr-xr-x $folder/licences/
 -rw-r--r-- $folder/licences/xterm.js.txt" ;;
   *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
 esac
-unzip -Z "$zip" | awk '$1 ~ /^[d-]r/ {print $1, $NF}' | sort -k 2 >"$work/list"
+# Each entry with its mode and its owner's user and group ids: root's.
+bsdtar -tvf "$zip" | awk '{print $1, $NF}' | sort -k 2 >"$work/list"
 diff -u <(sort -k 2 <<LIST
 drwxr-xr-x $folder/
 -rw-r--r-- $folder/LICENSE
@@ -34,6 +36,7 @@ drwxr-xr-x $folder/
 $listed
 LIST
 ) "$work/list"
+bsdtar -tvf "$zip" | awk '$3 != 0 || $4 != 0 { print "zip: not root'"'"'s: " $0; bad = 1 } END { exit bad }' >&2
 unzip -q "$zip" -d "$work"
 unpacked=$work/$folder
 
