@@ -44,10 +44,12 @@ LIST
   echo "debian_package: $(basename "$deb") holds the game, its manual, changelog and copyright"
 done
 
-# reprotest varies all it knows how to but the order of files in folders,
-# which needs a FUSE device that a user namespace's root does not have.
-# It builds as a second user through sudo, which the change of host name
-# needs too. The tests run in every other build; here only the bytes count.
+# reprotest varies all it knows how to but two things. The order of files
+# in folders needs a FUSE device, which a user namespace's root has not.
+# A second user's dpkg-genbuildinfo may not put its .buildinfo beside the
+# build there ("Operation not permitted"). The host name changes through
+# sudo, since the root, entered by chroot, may make no user namespace of
+# its own. The tests run in every other build; here only the bytes count.
 start=$SECONDS
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,11 +60,11 @@ debian_fresh_root 13 buildd reprotest,diffoscope-minimal,faketime,locales-all,su
   export DEBIAN_FRONTEND=noninteractive USER=root LOGNAME=root
   cd source
   apt-get build-dep -y -qq ./ >/dev/null
-  useradd --create-home reprotest
   DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 --min-cpus=2 \
-    --vary=-fileordering,user_group.available+=reprotest:reprotest,domain_host.use_sudo=1 \
+    --vary=-fileordering,-user_group,domain_host.use_sudo=1 \
     . "../*.deb" -- null' "$work/source" >"$work/reprotest.log" 2>&1 || status=$?
-grep -E '^INFO:reprotest:build "|variation:|^Reproduc|^=+ ?[A-Z]' "$work/reprotest.log" || true
+grep -E '^INFO:reprotest:build "|^INFO:reprotest.build:.*variation:|^Reproduction|^No differences' \
+  "$work/reprotest.log" | awk '!seen[$0]++' || true
 if ((status)); then
   sed -n '/^--- /,$p' "$work/reprotest.log" | head -n 300 >&2
   tail -n 30 "$work/reprotest.log" >&2
