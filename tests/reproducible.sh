@@ -14,7 +14,7 @@ work=$(mktemp -d /var/tmp/tolvane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 folders=(first/tolvane-words another/folder/tolvane-words)
 for folder in "${folders[@]}"; do
-  git clone -q . "$work/$folder"
+  git clone -q "$PWD" "$work/$folder"
 done
 for folder in "${folders[@]}"; do
   start=$SECONDS
