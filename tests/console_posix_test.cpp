@@ -145,6 +145,7 @@ TEST(ConsoleWait, WaitsAgainAfterASignal) {
 
     const pid_t waiter = getpid();
     const pid_t interrupter = fork();
+    ASSERT_GE(interrupter, 0) << "no process to send the signal";
     if (interrupter == 0) {
         for (int tries = 0; tries < 30'000 && !asleep(waiter); ++tries) {
             usleep(1000);
