@@ -18,25 +18,24 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 case $kind in
-  windows) listed="-rwxr-xr-x $folder/tolvane-words.exe
--rw-r--r-- $folder/tolvane-words.txt" ;;
-  web) listed="-rw-r--r-- $folder/index.html
-drwxr-xr-x $folder/licences/
--rw-r--r-- $folder/licences/xterm-addon-fit.txt
--rw-r--r-- $folder/licences/xterm-pty.txt
--rw-r--r-- $folder/licences/xterm.js.txt" ;;
+  windows) listed="-rwxr-xr-x 0/0 $folder/tolvane-words.exe
+-rw-r--r-- 0/0 $folder/tolvane-words.txt" ;;
+  web) listed="-rw-r--r-- 0/0 $folder/index.html
+drwxr-xr-x 0/0 $folder/licences/
+-rw-r--r-- 0/0 $folder/licences/xterm-addon-fit.txt
+-rw-r--r-- 0/0 $folder/licences/xterm-pty.txt
+-rw-r--r-- 0/0 $folder/licences/xterm.js.txt" ;;
   *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
 esac
 # Each entry with its mode and its owner's user and group ids: root's.
-bsdtar -tvf "$zip" | awk '{print $1, $NF}' | sort -k 2 >"$work/list"
-diff -u <(sort -k 2 <<LIST
-drwxr-xr-x $folder/
--rw-r--r-- $folder/LICENSE
--rw-r--r-- $folder/README.md
+bsdtar -tvf "$zip" | awk '{print $1, $3 "/" $4, $NF}' | sort -k 3 >"$work/list"
+diff -u <(sort -k 3 <<LIST
+drwxr-xr-x 0/0 $folder/
+-rw-r--r-- 0/0 $folder/LICENSE
+-rw-r--r-- 0/0 $folder/README.md
 $listed
 LIST
 ) "$work/list"
-bsdtar -tvf "$zip" | awk '$3 != 0 || $4 != 0 { print "zip: not root'"'"'s: " $0; bad = 1 } END { exit bad }' >&2
 unzip -q "$zip" -d "$work"
 unpacked=$work/$folder
 
