@@ -11,7 +11,8 @@
 #include <variant>
 
 // The standard streams the game talks through. Tests hand in files of their
-// own; the defaults are the real ones.
+// own; the defaults are the real ones, once set_up_process (platform.h) has
+// made them ready.
 struct console {
     std::FILE* in = stdin;
     std::FILE* out = stdout;  // written through its descriptor, never its buffer
@@ -36,13 +37,9 @@ struct game_end {
 using reply = std::variant<std::string, game_end>;
 
 // A line keeps its first 64 bytes and the rest is read past. Every word is
-// shorter and "yes"/"no" have 3 letters, so a cut line is judged as the
-// whole one would be, and memory stays the same whatever comes in.
+// shorter, and so are "yes" and "no", so a cut line is judged as the whole
+// one would be, and memory stays the same whatever comes in.
 inline constexpr std::size_t longest_kept_line = 64;
-
-// The console on the standard streams, with standard input set up to be
-// read as the game reads it on every platform.
-console standard_console();
 
 // Writes text and one line break. A "\n" inside text is a line break too.
 // The lines reach the output at the next prompt or flush_output.

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The platform's primitives in a web page (web/): the page is the game's
+// one device. It shows what the game writes, and hands over the lines the
+// player sends, byte by byte. Waiting for the player yields to the page,
+// which runs on (Asyncify); the game's own loop stays as it is.
+#include <emscripten.h>
+
+#include "platform.h"
+
+namespace {
+
+// What the page's takeByte() gives for none sent yet, apart from every
+// byte and EOF. The page's script learns both values from here.
+constexpr int none_yet = EOF - 1;
+
+// clang-format off
+EM_JS(int, page_take_byte, (int end_of_input, int nothing_yet), {
+    const taken = Module.page.takeByte();  // a byte, "end", or undefined
+    return taken === undefined ? nothing_yet : taken === "end" ? end_of_input : taken;
+});
+EM_ASYNC_JS(void, page_wait_for_input, (), { await Module.page.waitForInput(); });
+EM_JS(void, page_write, (const char* text, std::size_t size), {
+    Module.page.write(HEAPU8.slice(text, text + size));
+});
+// clang-format on
+
+}  // namespace
+
+void set_up_process() {}
+
+// The page never fails a read: its input ends only when the player ends it.
+int next_byte(std::FILE* /*in*/) {
+    int c = page_take_byte(EOF, none_yet);
+    while (c == none_yet) {
+        page_wait_for_input();
+        c = page_take_byte(EOF, none_yet);
+    }
+    return c;
+}
+
+int write_all(std::FILE* /*out*/, std::string_view text) {
+    page_write(text.data(), text.size());
+    return 0;
+}
+
+// The page shows the game's output and its messages together, one after
+// the other, as a terminal does.
+bool is_terminal(std::FILE* /*stream*/) {
+    return true;
+}
+
+// The page sends only whole lines, each shown with its line end.
+bool unended_line_leaves_cursor(std::FILE* /*in*/, std::FILE* /*out*/) {
+    return false;
+}
