@@ -5,8 +5,8 @@
 # holds at work:
 #   windows  a scripted game and the line ends through a pipe, under Wine,
 #            with the .exe unpacked from it;
-#   web      the page that the browser tests played, and the licences of the
-#            libraries inside it.
+#   web      the page that the browser tests played, and the licences of
+#            what emscripten put inside it.
 # Usage: tests/zip.sh windows|web   (after the preset's workflow)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,9 +22,7 @@ case $kind in
 -rw-r--r-- 0/0 $folder/tolvane-words.txt" ;;
   web) listed="-rw-r--r-- 0/0 $folder/index.html
 drwxr-xr-x 0/0 $folder/licences/
--rw-r--r-- 0/0 $folder/licences/xterm-addon-fit.txt
--rw-r--r-- 0/0 $folder/licences/xterm-pty.txt
--rw-r--r-- 0/0 $folder/licences/xterm.js.txt" ;;
+-rw-r--r-- 0/0 $folder/licences/emscripten.txt" ;;
   *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
 esac
 # Each entry with its mode and its owner's user and group ids: root's.
@@ -47,8 +45,14 @@ if [[ $kind == windows ]]; then
   tests/check_line_ends.sh --output-crlf wine "$unpacked/tolvane-words.exe"
 else
   cmp "$unpacked/index.html" "$build/web/index.html"
-  for licence in "$unpacked"/licences/*; do
-    grep -q 'Permission is hereby granted' "$licence" || { echo "zip: $licence is no MIT licence" >&2; exit 1; }
+  # Emscripten's runtime, and what it compiles into the game: musl (the C
+  # library), libc++ and libc++abi, compiler-rt and dlmalloc, each with
+  # its licence.
+  licences=$unpacked/licences/emscripten.txt
+  for part in 'Emscripten Authors' 'system/lib/libc/musl/\*' 'system/lib/libcxx/\*' \
+              'system/lib/libcxxabi/\*' 'system/lib/compiler-rt/\*' 'system/lib/dlmalloc.c' \
+              'License: Expat' 'University of Illinois' 'License: Apache-2.0 with LLVM exception'; do
+    grep -q "$part" "$licences" || { echo "zip: $licences does not name $part" >&2; exit 1; }
   done
-  echo "zip: $zip holds the page that was tested, its licence, its README and its libraries' licences"
+  echo "zip: $zip holds the page that was tested, its licence, its README and the licences inside it"
 fi
