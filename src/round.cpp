@@ -74,8 +74,7 @@ const std::span<const std::string_view> words = word_table;
 // The generator is made on the first draw, seeded from the system's entropy,
 // and serves every later round, so rounds draw independently of each other.
 // A fair pick among 148 words needs no big engine: the minimal standard one
-// starts at once, where mt19937 would first fill a state of 624 words, a
-// cost that bench/run.sh shows in the start-up count.
+// starts at once, where mt19937 would first fill a state of 624 words.
 std::size_t draw_index() {
     static std::minstd_rand generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, words.size() - 1);

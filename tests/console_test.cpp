@@ -165,6 +165,8 @@ TEST(WriteLine, EndsTheTextAndEachLineInsideItWithALineBreak) {
     fake_console fake("");
     write_line(fake.con, "Wrong word!\nYou lost!");
     write_line(fake.con, "");
+    EXPECT_EQ(fake.output(), "");  // held for the next prompt
+    EXPECT_FALSE(flush_output(fake.con).has_value());
     EXPECT_EQ(fake.output(), "Wrong word!\nYou lost!\n\n");
 }
 

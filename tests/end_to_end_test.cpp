@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -520,8 +521,10 @@ TEST(EndToEnd, AnswersALoneCrAtOnceAndTakesALaterLfAsItsRest) {
 }
 
 // The one test that waits out the real limit: the game never cuts the
-// player off, and judges a late answer when it comes.
-TEST(EndToEnd, JudgesAnAnswerThatComesAfterTheLimit) {
+// player off, and judges a late answer when it comes. Its suite has a name
+// of its own, so that the presets can leave it to the README's test
+// command, once per CI run (CMakePresets.json).
+TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
     game_process game = start_game();
     const std::string word = reversed(shown_word(read_until(game.out, answer_prompt)));
     std::this_thread::sleep_for(time_limit + 500ms);  // counted from after the clock started
@@ -532,70 +535,84 @@ TEST(EndToEnd, JudgesAnAnswerThatComesAfterTheLimit) {
     EXPECT_EQ(finish(game), exited(0));
 }
 
-TEST(EndToEnd, EndsQuietlyWhenInputEndsAtEitherPrompt) {
-    for (const std::string& typed : {std::string(), std::string("x\n")}) {
-        game_process game = start_game();
-        send(game, typed);
-        close_input(game);
-        EXPECT_EQ(with_shown_marked(read_to_end(game.out)),
-                  typed.empty() ? first_prompt() : first_prompt() + first_verdict());
-        EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
-        EXPECT_EQ(finish(game), exited(1));
-    }
-}
-
-TEST(EndToEnd, FailsWithStatusTwoWhenInputCannotBeRead) {
-    game_options options;
-    options.stdin_path = "/";  // reading a directory fails
-    game_process game = start_game(options);
-    EXPECT_TRUE(read_to_end(game.out).ends_with(answer_prompt));
-    EXPECT_EQ(read_to_end(game.err), "tolvane-words: cannot read standard input: Is a directory\n");
-    EXPECT_EQ(finish(game), exited(2));
-}
-
-// Lost output fails the game wherever it is lost: at the first prompt on a
-// full disk, or at the closing line after "no" on a pipe whose reader left
-// (with SIGPIPE ignored, as some parents leave it).
-TEST(EndToEnd, FailsWithStatusTwoWhenOutputIsLost) {
-    struct output_case {
-        const char* stdout_path;
-        std::string message;
-    };
-    const std::vector<output_case> cases = {
-        {"/dev/full", "tolvane-words: cannot write standard output: No space left on device\n"},
-        {nullptr, "tolvane-words: cannot write standard output: Broken pipe\n"},
-    };
-    for (const output_case& c : cases) {
+// Every way a game ends on pipes and files, as the README's table gives
+// them: what standard output and standard error end with, and the status.
+// When input ends or fails, the prompt is the last thing written. Lost
+// output fails the game wherever it is lost: at the first prompt on a full
+// disk, or at the closing line after "no" on a pipe whose reader left, with
+// SIGPIPE ignored as some parents leave it; with SIGPIPE at its default, as
+// a shell leaves it, the signal ends the game like any filter.
+TEST(EndToEnd, EndsAsTheReadmesTableSays) {
+    struct ending_case {
+        const char* what;
         game_options options;
-        options.stdout_path = c.stdout_path;
-        options.sigpipe_ignored = true;
-        game_process game = start_game(options);
-        if (c.stdout_path == nullptr) {
-            read_until(game.out, answer_prompt);
-            send(game, "x\n");
-            read_until(game.out, question);
+        std::function<std::string(game_process&)> play;  // gives what it read of the output
+        std::string out;                                 // with the words shown marked
+        std::string err;
+        std::string ending;
+    };
+    const auto input_ends_after = [](std::string typed) {
+        return [typed](game_process& game) {
+            send(game, typed);
+            close_input(game);
+            return with_shown_marked(read_to_end(game.out));
+        };
+    };
+    const auto reader_leaves = [](std::string before, std::string after) {
+        return [before, after](game_process& game) {
+            std::string out = read_until(game.out, answer_prompt);
+            if (!before.empty()) {
+                send(game, before);
+                out += read_until(game.out, question);
+            }
             close(game.out);
             game.out = -1;
-            send(game, "no\n");  // the closing line is the first one lost
-        }
-        // On a full disk the first prompt is already lost: the game ends
-        // there without reading, so nothing is sent that it might not read.
+            send(game, after);
+            return with_shown_marked(out);
+        };
+    };
+    game_options unreadable;
+    unreadable.stdin_path = "/";  // reading a directory fails
+    game_options full_disk;
+    full_disk.stdout_path = "/dev/full";
+    game_options sigpipe_ignored;
+    sigpipe_ignored.sigpipe_ignored = true;
+    const std::vector<ending_case> cases = {
+        {"end of input at the answer prompt",
+         {},
+         input_ends_after(""),
+         first_prompt(),
+         "tolvane-words: end of input\n",
+         exited(1)},
+        {"end of input at the question",
+         {},
+         input_ends_after("x\n"),
+         first_prompt() + first_verdict(),
+         "tolvane-words: end of input\n",
+         exited(1)},
+        {"standard input cannot be read", unreadable, input_ends_after(""), first_prompt(),
+         "tolvane-words: cannot read standard input: Is a directory\n", exited(2)},
+        // The first prompt is already lost: the game ends there without
+        // reading, so nothing is sent that it might not read.
+        {"standard output on a full disk", full_disk, input_ends_after(""), "",
+         "tolvane-words: cannot write standard output: No space left on device\n", exited(2)},
+        {"a closed pipe on standard output, SIGPIPE ignored", sigpipe_ignored,
+         reader_leaves("x\n", "no\n"), first_prompt() + first_verdict(),
+         "tolvane-words: cannot write standard output: Broken pipe\n", exited(2)},
+        {"a closed pipe on standard output, SIGPIPE at its default",
+         {},
+         reader_leaves("", "x\n"),
+         first_prompt(),
+         "",
+         killed_by(SIGPIPE)},
+    };
+    for (const ending_case& c : cases) {
+        game_process game = start_game(c.options);
+        EXPECT_EQ(c.play(game), c.out) << c.what;
         close_input(game);
-        EXPECT_EQ(read_to_end(game.err), c.message);
-        EXPECT_EQ(finish(game), exited(2));
+        EXPECT_EQ(read_to_end(game.err), c.err) << c.what;
+        EXPECT_EQ(finish(game), c.ending) << c.what;
     }
-}
-
-// With SIGPIPE left at its default, as a shell leaves it, a pipe whose
-// reader has left ends the game by that signal, like any filter.
-TEST(EndToEnd, EndsBySigpipeWhenItsReaderLeaves) {
-    game_process game = start_game();
-    read_until(game.out, answer_prompt);
-    close(game.out);
-    game.out = -1;
-    send(game, "x\n");
-    EXPECT_EQ(read_to_end(game.err), "");
-    EXPECT_EQ(finish(game), killed_by(SIGPIPE));
 }
 
 TEST(EndToEnd, IgnoresItsArguments) {
@@ -607,32 +624,6 @@ TEST(EndToEnd, IgnoresItsArguments) {
     EXPECT_EQ(with_shown_marked(read_to_end(game.out)),
               first_prompt() + first_verdict() + closing());
     EXPECT_EQ(finish(game), exited(0));
-}
-
-// At a terminal, the end-of-file key ends the game at the prompt, with the
-// message on a line of its own; the interrupt key ends it by the signal,
-// with nothing written but the terminal's own echo.
-TEST(EndToEnd, EndsAtATerminalOnEndOfFileAndOnInterrupt) {
-    struct key_case {
-        char key;
-        std::string shown_after_prompt;
-        std::string ending;
-    };
-    const std::vector<key_case> cases = {
-        {'\x04', "\r\ntolvane-words: end of input\r\n", exited(1)},
-        {'\x03', "^C", killed_by(SIGINT)},
-    };
-    for (const key_case& c : cases) {
-        const game_options options = on_new_terminal(on_terminal::all);
-        if (options.term.controller < 0) {
-            GTEST_SKIP() << options.term.reason;
-        }
-        game_process game = start_game(options);
-        read_until(game.out, answer_prompt);
-        send(game, std::string(1, c.key));
-        EXPECT_EQ(read_to_end(game.out), c.shown_after_prompt) << "key " << int{c.key};
-        EXPECT_EQ(finish(game), c.ending) << "key " << int{c.key};
-    }
 }
 
 // What a terminal shows for text the game writes: each line break as CR LF.
@@ -647,23 +638,29 @@ std::string on_screen(std::string_view text) {
     return shown;
 }
 
-// An answer ended by the end-of-file key instead of Enter leaves the cursor
-// after its echo, where no line break was echoed: the game's next line
-// starts on a line of its own, at either prompt. The first key sends what
-// was typed, the second ends input.
-TEST(EndToEnd, StartsANewLineAfterAnAnswerEndedByTheEndOfFileKey) {
-    struct typed_case {
-        std::string before;  // answered with Enter
-        std::string ended;   // ended by the end-of-file key, twice
-        std::string shown;   // what follows the last prompt
+// The keys a player ends things with at a terminal. The end-of-file key on
+// an empty line ends the game at the prompt, with the message on a line of
+// its own; the interrupt key ends it by the signal, with nothing written but
+// the terminal's own echo. An answer ended by the end-of-file key instead
+// of Enter (the first press sends what was typed, the second ends input)
+// leaves the cursor after its echo, where no line break was echoed: the
+// game's next line starts on a line of its own, at either prompt.
+TEST(EndToEnd, TakesATerminalsKeysAsAPlayerMeansThem) {
+    struct key_case {
+        std::string before;  // answered with Enter first
+        std::string keys;    // then typed at the last prompt
+        std::string shown;   // what follows that prompt
         std::string ending;
     };
-    const std::vector<typed_case> cases = {
-        {"", "hav", "hav" + on_screen("\n" + first_verdict() + "\ntolvane-words: end of input\n"),
-         exited(1)},
-        {"x\r", "no", "no" + on_screen("\n" + closing()), exited(0)},
+    const std::vector<key_case> cases = {
+        {"", "\x04", "\r\ntolvane-words: end of input\r\n", exited(1)},
+        {"", "\x03", "^C", killed_by(SIGINT)},
+        {"", "hav\x04\x04",
+         "hav" + on_screen("\n" + first_verdict() + "\ntolvane-words: end of input\n"), exited(1)},
+        {"x\r", "no\x04\x04", "no" + on_screen("\n" + closing()), exited(0)},
     };
-    for (const typed_case& c : cases) {
+    for (const key_case& c : cases) {
+        const std::string why = "keys " + testing::PrintToString(c.keys);
         const game_options options = on_new_terminal(on_terminal::all);
         if (options.term.controller < 0) {
             GTEST_SKIP() << options.term.reason;
@@ -674,9 +671,9 @@ TEST(EndToEnd, StartsANewLineAfterAnAnswerEndedByTheEndOfFileKey) {
             send(game, c.before);
             read_until(game.out, question);
         }
-        send(game, c.ended + "\x04\x04");
-        EXPECT_EQ(read_to_end(game.out), c.shown) << c.ended;
-        EXPECT_EQ(finish(game), c.ending) << c.ended;
+        send(game, c.keys);
+        EXPECT_EQ(read_to_end(game.out), c.shown) << why;
+        EXPECT_EQ(finish(game), c.ending) << why;
     }
 }
 

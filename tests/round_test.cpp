@@ -102,7 +102,7 @@ TEST(PlayRound, JudgesTheWordExactlyAndTheTimeStrictlyUnderTen) {
         fake_console fake(c.answer + "\n");
         const round_sources sources{clock_from({1000s, 1000s + c.taken}), draws_from({c.index})};
         EXPECT_FALSE(play_round(fake.con, sources).has_value());
-        EXPECT_EQ(fake.output(), round_text(c.shown, c.verdict))
+        EXPECT_EQ(fake.output_and_held(), round_text(c.shown, c.verdict))
             << "answer " << testing::PrintToString(c.answer) << " after "
             << std::chrono::duration<double>(c.taken).count() << " s";
     }
@@ -144,6 +144,39 @@ TEST(PlayRound, WritesNothingAfterThePromptWhenInputEnds) {
               "Welcome to the Tolvane Words Game!\n--------------------\n"
               "The tolvane word is: htiw\n--------------------\nThe word is: ");
     EXPECT_EQ(readings, 1);
+}
+
+// Rounds draw independently, so the last round's word is as likely as any
+// other to come again, in the very next round too. With the real draw,
+// 14,800 rounds repeat the word before them about 100 times, with a spread
+// of about 10: the bounds below are six spreads away, which a fair draw
+// crosses about twice in a billion runs, and a draw that shuns (or favours)
+// the last word always.
+TEST(PlayRound, DrawsEachRoundAfreshSoTheLastWordMayComeAgain) {
+    constexpr int rounds = 14'800;
+    std::string answers;
+    for (int i = 0; i < rounds; ++i) {
+        answers += "x\n";
+    }
+    fake_console fake(answers);
+    const round_sources real;
+    for (int i = 0; i < rounds; ++i) {
+        ASSERT_FALSE(play_round(fake.con, real).has_value());
+    }
+    const std::string out = fake.output_and_held();
+    const std::string label = "The tolvane word is: ";
+    std::vector<std::string> shown;
+    for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
+        const std::size_t start = at + label.size();
+        shown.push_back(out.substr(start, out.find('\n', start) - start));
+    }
+    ASSERT_EQ(shown.size(), std::size_t{rounds});
+    int repeats = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        repeats += shown[i] == shown[i - 1] ? 1 : 0;
+    }
+    EXPECT_GT(repeats, 40);
+    EXPECT_LT(repeats, 160);
 }
 
 // 148,000 draws: each index is expected 1,000 times with a spread of about

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a console over temporary files, streams that
 // fail, a pipe, a scripted clock and draw, and the text of one round. They
-// build on every platform the game does.
+// build for every platform the tests run on (Linux, the other POSIX
+// systems, and Windows under Wine); the web page has tests of its own.
 #pragma once
 
 #include <cstddef>
@@ -111,11 +112,12 @@ struct fake_console {
         con.out = file;
     }
 
-    // Everything written, with what the game holds until its next prompt.
-    std::string output() {
-        flush_output(con);
-        return contents(con.out);
-    }
+    // What the game has handed to the output: a line it wrote and never
+    // flushed is not there.
+    std::string output() const { return contents(con.out); }
+    // That, and what the game holds for its next prompt to hand over (a
+    // round's verdict waits for the question after it).
+    std::string output_and_held() const { return output() + con.unwritten; }
     // How much has been written so far, passed on to the output or not.
     long written_size() const {
         return std::ftell(con.out) + static_cast<long>(con.unwritten.size());

@@ -5,7 +5,8 @@
 //
 // Input layout: 8 control bytes (missing ones read as 0), then standard
 // input. Round k draws word (c[0] + k * c[1]) % 148 and takes c[2 + k % 6]
-// sixteenths of a second to answer, so 160 is exactly the limit.
+// sixteenths of a second to answer: a byte reaches past the time limit,
+// and one value of it is the limit exactly.
 #include <sys/types.h>
 
 #include <chrono>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr std::size_t control_size = 8;
 using sixteenths = std::chrono::duration<int, std::ratio<1, 16>>;
+static_assert(sixteenths{255} > time_limit && time_limit % sixteenths{1} == sixteenths::zero(),
+              "a control byte's answer time reaches the limit and can equal it");
 
 struct script {
     unsigned char control[control_size] = {};
@@ -86,7 +89,7 @@ model_result model(const script& s) {
         }
         r.output += sep;
         const bool right = *answer == word;
-        const bool late = taken.count() >= 160;
+        const bool late = taken >= time_limit;
         r.output += right ? (late ? "You took too long!\nYou lost!\n" : "You Won!\n")
                           : (late ? "Wrong word!\nYou took too long!\nYou lost!\n"
                                   : "Wrong word!\nYou lost!\n");
