@@ -7,22 +7,27 @@
 # by lintian, and this machine's by its autopkgtests too. Leaves the .dsc,
 # the .deb files, the .buildinfo and .changes files and sbuild's logs in
 # OUTDIR, and fails when a build, lintian or a test fails.
-# Usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... OUTDIR
-#   --release  the Debian release to build for (default: 13)
-#   --arch     an architecture to build for (default: amd64 and arm64)
+# Usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... [--no-tests] OUTDIR
+#   --release   the Debian release to build for (default: 13)
+#   --arch      an architecture to build for (default: amd64 and arm64)
+#   --no-tests  build only, with no tests, lintian or autopkgtest: for a
+#               second build of a commit whose packages were checked
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/debian.sh
-usage="usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... OUTDIR"
+debian_check_user build_deb
+usage="usage: scripts/build_deb.sh [--release 12|13] [--arch ARCH]... [--no-tests] OUTDIR"
 release=13
 arches=()
+tests=""
 while [[ ${1:-} == --* ]]; do
   case $1 in
-    --release) release=${2:?$usage} ;;
-    --arch) arches+=("${2:?$usage}") ;;
+    --release) release=${2:?$usage}; shift ;;
+    --arch) arches+=("${2:?$usage}"); shift ;;
+    --no-tests) tests=--no-tests ;;
     *) echo "build_deb: unknown option $1; $usage" >&2; exit 2 ;;
   esac
-  shift 2
+  shift
 done
 ((${#arches[@]})) || arches=(amd64 arm64)
 out=${1:?$usage}
@@ -41,7 +46,7 @@ echo "build_deb: $name.dsc, from commit $(git rev-parse --short HEAD)"
 failed=0
 for arch in "${arches[@]}"; do
   start=$SECONDS
-  (cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" >/dev/null 2>&1) || true
+  (cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1) || true
   log=$out/${name}_$arch.build
   if [[ ! -f $log ]]; then
     echo "build_deb: Debian $release $arch: sbuild left no log" >&2
@@ -57,8 +62,9 @@ for arch in "${arches[@]}"; do
   sed -n '/^autopkgtest .*@@@@ summary/,$p' "$log" | grep -E '^[a-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' |
     sed 's/^/  autopkgtest: /' || true
   summary=$(sed -n '/^| Summary/,/^Finished/p' "$log")
-  want=("Status: successful" "Lintian: pass")
-  [[ $arch != "$(dpkg --print-architecture)" ]] || want+=("Autopkgtest: pass")
+  want=("Status: successful")
+  [[ -n $tests ]] || want+=("Lintian: pass")
+  [[ -n $tests || $arch != "$(dpkg --print-architecture)" ]] || want+=("Autopkgtest: pass")
   for line in "${want[@]}"; do
     grep -qx "$line" <<<"$summary" ||
       { echo "build_deb: Debian $release $arch: no '$line'; see $log" >&2; failed=1; }

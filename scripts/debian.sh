@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 # The Debian tools' options, written once: sourced by scripts/build_deb.sh
-# and by the checks that build or play in Debian roots. Every root is made by
-# mmdebstrap as an ordinary user, in a user namespace of its own (with the
-# subordinate ids of /etc/subuid and /etc/subgid), from the Debian archive
-# that mmdebstrap picks by default. Nothing here needs root.
+# and scripts/release.sh, and by the checks that build or play in Debian
+# roots. Every root is made by mmdebstrap as an ordinary user, in a user
+# namespace of its own (with the subordinate ids of /etc/subuid and
+# /etc/subgid), from the Debian archive that mmdebstrap picks by default,
+# and kept as a tarball; each use of it is a fresh copy, thrown away after.
+# Nothing here needs root.
 debian_sources=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # debian_codename NUMBER: the code name of Debian 11, 12 or 13.
@@ -14,6 +16,49 @@ debian_codename() {
     13) echo trixie ;;
     *) echo "debian: no Debian $1 here; the releases are 11, 12 and 13" >&2; return 1 ;;
   esac
+}
+
+# debian_check_user NAME: stops NAME, at once, where its Debian roots could
+# not be made: as root (sbuild builds as an ordinary user), for a user with
+# no subordinate ids, or without the tools. It says what to do instead: the
+# README's two commands.
+debian_check_user() {
+  local user problem=""
+  user=$(id -un 2>/dev/null || id -u)
+  if ((EUID == 0)); then
+    problem="it runs as root, and Debian's tools build packages as an ordinary user"
+  elif ! grep -qE "^($user|$(id -u)):" /etc/subuid 2>/dev/null ||
+       ! grep -qE "^($user|$(id -u)):" /etc/subgid 2>/dev/null; then
+    problem="the user $user has no subordinate ids in /etc/subuid and /etc/subgid, which mmdebstrap and sbuild need to make their roots"
+  else
+    local tool
+    for tool in mmdebstrap sbuild autopkgtest newuidmap zstd dpkg-source; do
+      command -v "$tool" >/dev/null ||
+        { problem="$tool is not installed"; break; }
+    done
+  fi
+  [[ -z $problem ]] && return 0
+  local who=$user
+  ((EUID != 0)) || who=USER
+  cat >&2 <<EOF
+$1: cannot build the Debian packages: $problem.
+Run it as an ordinary user. Once, as root, install the tools and give that
+user subordinate ids (the README's "Debian package" section):
+  apt-get install mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git
+  grep "^$who:" /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 "$who"
+EOF
+  [[ $who != USER ]] || echo "where USER is the name of that user." >&2
+  return 1
+}
+
+# debian_root_tarball NUMBER VARIANT TARBALL [PACKAGES]: makes a minimal
+# root of that release (mmdebstrap's VARIANT, with PACKAGES, a
+# comma-separated list, installed) as TARBALL.
+debian_root_tarball() {
+  local codename
+  codename=$(debian_codename "$1") || return 1
+  mkdir -p "$(dirname "$3")"
+  mmdebstrap --quiet --mode=unshare --variant="$2" ${4:+--include="$4"} "$codename" "$3" >&2
 }
 
 # debian_build_root NUMBER: the tarball of a minimal build root of that
@@ -27,26 +72,27 @@ debian_build_root() {
   codename=$(debian_codename "$1") || return 1
   tarball=${TOLVANE_ROOTS:-$HOME/.cache/sbuild}/$codename-$(dpkg --print-architecture).tar.zst
   if [[ ! -s $tarball ]]; then
-    mkdir -p "$(dirname "$tarball")"
-    mmdebstrap --quiet --mode=unshare --variant=buildd --include=apt-utils \
-      "$codename" "$tarball" >&2 || return 1
+    debian_root_tarball "$1" buildd "$tarball" apt-utils || return 1
   fi
   echo "$tarball"
 }
 
-# debian_fresh_root NUMBER VARIANT PACKAGES SCRIPT [PATH...]: runs SCRIPT, a
-# bash script, in a new minimal root of that release (mmdebstrap's VARIANT,
-# with PACKAGES, a comma-separated list, installed), as root in an empty
-# environment, in /build, where the files and folders PATH are copied
-# first. The root is thrown away after. Fails when the script fails.
-debian_fresh_root() {
+# debian_in_root NUMBER TARBALL SCRIPT [PATH...]: runs SCRIPT, a bash
+# script, in a fresh copy of TARBALL, a root of that release, as root in an
+# empty environment, in /build, where the files and folders PATH are copied
+# first. The copy is thrown away after. Fails when the script fails.
+# mmdebstrap makes the copy: its devices, /proc and /sys are mounted as in
+# any root it makes (the tarball's device nodes are left out, since a user
+# namespace may not make them), and the host's name service is copied in.
+debian_in_root() {
   local codename script status=0
   codename=$(debian_codename "$1") || return 1
   script=$(mktemp -d)
-  printf '%s\n' "$4" >"$script/run.sh"
-  mmdebstrap --quiet --mode=unshare --variant="$2" ${3:+--include="$3"} \
+  printf '%s\n' "$3" >"$script/run.sh"
+  mmdebstrap --quiet --mode=unshare --variant=custom --skip=update \
+    --setup-hook="tar --exclude='./dev/*' -C \"\$1\" -xf $(printf %q "$2")" \
     --customize-hook='mkdir "$1/build"' \
-    --customize-hook="copy-in $script/run.sh ${*:5} /build" \
+    --customize-hook="copy-in $script/run.sh ${*:4} /build" \
     --customize-hook='chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
       /bin/bash -c "cd /build && exec bash run.sh"' \
@@ -55,26 +101,35 @@ debian_fresh_root() {
   return $status
 }
 
-# debian_sbuild NUMBER ARCH DSC: builds the binary packages of DSC for ARCH
-# (cross-built where it is not this machine's) with sbuild in the release's
-# build root, with lintian after (failing on an error or a warning, showing
-# pedantic findings too), and autopkgtest on this machine's architecture.
-# The packages and sbuild's log land in the current folder; the
-# distribution is the changelog's, as lintian expects it.
+# debian_sbuild NUMBER ARCH DSC [--no-tests]: builds the binary packages of
+# DSC for ARCH (cross-built where it is not this machine's) with sbuild in
+# the release's build root, with lintian after (failing on an error or a
+# warning, showing pedantic findings too), and autopkgtest on this
+# machine's architecture. --no-tests builds with the nocheck profile and
+# skips lintian and autopkgtest: for a second build of packages that were
+# built and checked already. The packages and sbuild's log land in the
+# current folder; the distribution is the changelog's, as lintian expects.
 debian_sbuild() {
   local root options
   root=$(debian_build_root "$1") || return 1
   options=(--chroot-mode=unshare --chroot="$root" --no-clean-source
-    --dist="$(dpkg-parsechangelog -l "$debian_sources/debian/changelog" -S Distribution)"
-    --run-lintian --lintian-opts="--fail-on error,warning --pedantic")
-  # The packaging follows Debian 13's policy, which Debian 12's lintian
-  # does not know yet and warns of, as it does for every backport.
-  if (($1 < 13)); then
-    options+=(--lintian-opt=--suppress-tags=newer-standards-version)
-  fi
-  if [[ $2 == "$(dpkg --print-architecture)" ]]; then
-    options+=(--run-autopkgtest --autopkgtest-root-arg= --autopkgtest-opts="-- unshare --tarball $root")
+    --dist="$(dpkg-parsechangelog -l "$debian_sources/debian/changelog" -S Distribution)")
+  if [[ ${4:-} == --no-tests ]]; then
+    # A cross-build has the nocheck profile anyway, with sbuild's own.
+    [[ $2 != "$(dpkg --print-architecture)" ]] || options+=(--profiles=nocheck)
+    options+=(--no-run-lintian --no-run-autopkgtest)
   else
+    options+=(--run-lintian --lintian-opts="--fail-on error,warning --pedantic")
+    # The packaging follows Debian 13's policy, which Debian 12's lintian
+    # does not know yet and warns of, as it does for every backport.
+    if (($1 < 13)); then
+      options+=(--lintian-opt=--suppress-tags=newer-standards-version)
+    fi
+    if [[ $2 == "$(dpkg --print-architecture)" ]]; then
+      options+=(--run-autopkgtest --autopkgtest-root-arg= --autopkgtest-opts="-- unshare --tarball $root")
+    fi
+  fi
+  if [[ $2 != "$(dpkg --print-architecture)" ]]; then
     options+=(--host="$2")
   fi
   sbuild "${options[@]}" "$3"

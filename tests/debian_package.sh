@@ -7,9 +7,9 @@
 #     autopkgtests; then the fields and files of each .deb;
 #   - Debian 12: the same debian/ builds there, for this machine, its tests
 #     and lintian passing;
-#   - reprotest, in a fresh Debian 13 root: the package built twice, varying
-#     what one builder's machine varies from another's, to the same bytes;
-#     on a difference, diffoscope's report says where.
+#   - reprotest, in a fresh copy of the Debian 13 build root: the package
+#     built twice, varying what one builder's machine varies from another's,
+#     to the same bytes; on a difference, diffoscope's report says where.
 # Usage: tests/debian_package.sh OUTDIR   (the packages are left there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,9 +55,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git archive --prefix=source/ HEAD | tar -xf - -C "$work"
 status=0
-debian_fresh_root 13 buildd reprotest,diffoscope-minimal,faketime,locales-all,sudo '
+debian_in_root 13 "$(debian_build_root 13)" '
   set -e
   export DEBIAN_FRONTEND=noninteractive USER=root LOGNAME=root
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends reprotest diffoscope-minimal faketime locales-all sudo >/dev/null
   cd source
   apt-get build-dep -y -qq ./ >/dev/null
   DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 --min-cpus=2 \

@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's play and test commands on fresh machines, exactly as the
 # README shows them: for each Debian release given (11, 12 and 13 by
-# default) and each command, a new minimal root made by mmdebstrap
-# (scripts/debian.sh), holding nothing but the current commit, where the
-# command runs as root in an empty environment. The play command gets its
-# answers piped in. Fails when a command fails, when the game did not play,
-# or when the README's build turns warnings into errors.
+# default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
+# command in a fresh copy of it, holding nothing but the current commit,
+# where the command runs as root in an empty environment. The play command
+# gets its answers piped in. Fails when a command fails, when the game did
+# not play, or when the README's build turns warnings into errors.
 # Usage: tests/fresh_root.sh [RELEASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +19,11 @@ git archive --prefix=tolvane-words/ HEAD | tar -xf - -C "$work"
 printf 'x\nno\n' >"$work/answers"
 
 # in_fresh_root RELEASE SECTION: the command of that README section, in a
-# fresh root; its output in $log, ending with a line "status N".
+# fresh copy of the release's root; its output in $log, ending with a line
+# "status N".
 in_fresh_root() {
   log=$work/$1-$2.log
-  debian_fresh_root "$1" minbase "" "
+  debian_in_root "$1" "$work/$1.tar" "
     cd tolvane-words
     status=0
     { $(tests/readme_command.sh "$2"); } <../answers || status=\$?
@@ -36,6 +37,9 @@ in_fresh_root() {
 
 failed=0
 for release in "${releases[@]}"; do
+  start=$SECONDS
+  debian_root_tarball "$release" minbase "$work/$release.tar"
+  echo "fresh_root: Debian $release: a minimal root in $((SECONDS - start)) s"
   start=$SECONDS
   in_fresh_root "$release" Play
   grep '^tolvane-words:' "$log" || true
@@ -57,5 +61,6 @@ for release in "${releases[@]}"; do
     echo "fresh_root: Debian $release: the test command failed" >&2
     failed=1
   fi
+  rm -f "$work/$release.tar"
 done
 exit $failed

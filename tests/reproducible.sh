@@ -1,32 +1,48 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Makes a release (scripts/release.sh) from clones of this commit in two
-# different folders, and checks that both give the same SHA256SUMS, and
-# that each file is what its SHA256SUMS says. Nothing is set by hand: the
-# times inside the files come from debian/changelog.
+# Checks that the release is the same bytes whoever builds it, wherever:
+# two independent builds of this commit, compared file by file through
+# SHA256SUMS. The first is this tree's: the files that its builds left,
+# as CI's earlier stages made and tested them (downloads, windows, web and
+# debian), and the source tarball. The second is scripts/release.sh, from
+# a clone in another folder, without the tests those stages ran. Nothing
+# is set by hand: the times inside the files come from debian/changelog.
+# Usage: tests/reproducible.sh   (after .ci/run downloads windows web debian)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
-  echo "reproducible: this folder has uncommitted changes; the clones would differ" >&2
+  echo "reproducible: this folder has uncommitted changes; the builds would differ" >&2
   exit 1
 fi
+version=$(dpkg-parsechangelog -S Version)
 work=$(mktemp -d /var/tmp/tolvane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-folders=(first/tolvane-words another/folder/tolvane-words)
-for folder in "${folders[@]}"; do
-  git clone -q "$PWD" "$work/$folder"
+
+here=$work/this-tree
+scripts/source_tarball.sh "$here" >/dev/null
+for built in linux-amd64/tolvane-words-"$version"-linux-x86_64.tar.gz:downloads \
+             linux-arm64/tolvane-words-"$version"-linux-aarch64.tar.gz:downloads \
+             windows/tolvane-words-"$version"-windows-x86_64.zip:windows \
+             web/tolvane-words-"$version"-web.zip:web \
+             ../debian/13/tolvane-words_"$version"_amd64.deb:debian \
+             ../debian/13/tolvane-words_"$version"_arm64.deb:debian; do
+  file=build/presets/${built%:*}
+  [[ -f $file ]] || { echo "reproducible: no $file; CI's ${built##*:} stage makes it" >&2; exit 1; }
+  cp "$file" "$here/"
 done
-for folder in "${folders[@]}"; do
-  start=$SECONDS
-  (cd "$work/$folder" && scripts/release.sh >"$work/release.log" 2>&1) ||
-    { tail -n 40 "$work/release.log" >&2; exit 1; }
-  (cd "$work/$folder/dist" && sha256sum --check --quiet SHA256SUMS)
-  echo "reproducible: released from $folder in $((SECONDS - start)) s"
-done
-ls -l "$work/first/tolvane-words/dist"
-cat "$work/first/tolvane-words/dist/SHA256SUMS"
-if ! diff -u "$work"/{first,another/folder}/tolvane-words/dist/SHA256SUMS; then
-  echo "reproducible: the two releases differ" >&2
+(cd "$here" && sha256sum -- * >SHA256SUMS)
+
+clone=$work/another/folder/tolvane-words
+git clone -q "$PWD" "$clone"
+start=$SECONDS
+(cd "$clone" && scripts/release.sh --no-tests >"$work/release.log" 2>&1) ||
+  { tail -n 40 "$work/release.log" >&2; exit 1; }
+(cd "$clone/dist" && sha256sum --check --quiet SHA256SUMS)
+echo "reproducible: released again from another folder, without the tests, in $((SECONDS - start)) s"
+ls -l "$clone/dist"
+cat "$clone/dist/SHA256SUMS"
+if ! diff -u "$here/SHA256SUMS" "$clone/dist/SHA256SUMS"; then
+  echo "reproducible: this tree's builds and the release differ" >&2
   exit 1
 fi
-echo "reproducible: the same SHA256SUMS from both folders"
+echo "reproducible: the same SHA256SUMS from this tree's tested builds and from the release"

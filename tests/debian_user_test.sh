@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The scripts that build Debian packages stop at once, before any build,
+# where they cannot make their roots, and say what to do: run as root, and
+# run by a user with no subordinate ids (nobody). Root is had in a user
+# namespace, and nobody through one or, as root, by setpriv; where neither
+# can be had here, that case is skipped, saying so (and the whole test,
+# status 77, when every case is).
+# Usage: tests/debian_user_test.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+failed=0
+ran=0
+
+# as WHO COMMAND...: runs the command as root or as nobody, or returns 125
+# when that cannot be done here.
+as() {
+  local who=$1
+  shift
+  if [[ $who == root ]]; then
+    if ((EUID == 0)); then "$@"; return; fi
+    unshare --map-root-user true 2>/dev/null || return 125
+    unshare --map-root-user "$@"
+  else
+    if ((EUID == 0)); then
+      setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null || return 125
+      setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+      return
+    fi
+    unshare --map-user=65534 --map-group=65534 true 2>/dev/null || return 125
+    unshare --map-user=65534 --map-group=65534 "$@"
+  fi
+}
+
+# Each gets an output folder, which release.sh refuses as an argument: a
+# script without its check ends at its usage line, never in a build.
+for script in scripts/release.sh scripts/build_deb.sh; do
+  for who in root nobody; do
+    out=$(mktemp -d)
+    chmod 777 "$out"
+    start=$SECONDS
+    as "$who" bash "$script" "$out/packages" >"$out/stdout" 2>"$out/stderr"
+    status=$?
+    if ((status == 125)); then
+      echo "debian_user: SKIPPED $script as $who: this machine gives no way to become $who"
+      rm -rf "$out"
+      continue
+    fi
+    ran=$((ran + 1))
+    case $who in
+      root) reason="it runs as root" ;;
+      nobody) reason="has no subordinate ids in /etc/subuid and /etc/subgid" ;;
+    esac
+    why=""
+    ((status == 1)) || why+=" status $status, not 1;"
+    ((SECONDS - start <= 5)) || why+=" took $((SECONDS - start)) s;"
+    grep -q "cannot build the Debian packages: .*$reason" "$out/stderr" || why+=" no reason given;"
+    grep -qF 'apt-get install mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git' "$out/stderr" &&
+      grep -qF 'usermod --add-subuids 200000-265535 --add-subgids 200000-265535' "$out/stderr" ||
+      why+=" not the README's two commands;"
+    [[ ! -s $out/stdout && ! -e $out/packages ]] || why+=" began work;"
+    if [[ -n $why ]]; then
+      echo "debian_user: $script as $who:$why" >&2
+      sed 's/^/  stderr: /' "$out/stderr" >&2
+      failed=1
+    else
+      echo "debian_user: $script as $who stops at once, saying why and what to do"
+    fi
+    rm -rf "$out"
+  done
+done
+if ((ran == 0)); then
+  echo "debian_user: every case skipped"
+  exit 77
+fi
+exit $failed
