@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Measures two builds of the game against their budgets: the README's (the
 # release preset, the C++ runtime linked in) and the static download (the
-# linux-amd64 preset, hardened). Ends non-zero when an instruction count,
+# linux-amd64 preset, hardened); and, for information, one on the system's
+# shared C++ runtime, as the Debian package links it (the release-system
+# preset). Ends non-zero when an instruction count,
 # which callgrind makes repeatable, is over budget. The budgets were
 # measured on x86-64 and hold for its instruction set only: elsewhere the
 # counts are printed for information, as wall time, memory and CPU while
@@ -14,7 +16,8 @@ for tool in valgrind /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 if ! log=$({ cmake --workflow --preset release && cmake --preset linux-amd64 &&
-  cmake --build --preset linux-amd64 --target tolvane-words; } 2>&1); then
+  cmake --build --preset linux-amd64 --target tolvane-words && cmake --preset release-system &&
+  cmake --build --preset release-system; } 2>&1); then
   echo "$log" >&2
   exit 1
 fi
@@ -32,14 +35,12 @@ script_of() {
   echo "$work/in.$n"
 }
 
-# instructions GAME SCRIPT [caller]: from start to exit. The C library's
-# start-up scans every environment variable, so the count is taken in an
-# empty environment ("env -i"), the same on every machine; "caller"
-# counts in this one.
+# instructions GAME SCRIPT [VARIABLE=VALUE...]: from start to exit. The C
+# library's start-up scans every environment variable, so the count is
+# taken in an empty environment ("env -i"), the same on every machine, but
+# for the variables given.
 instructions() {
-  local env_prefix=(env -i)
-  [[ ${3:-} == caller ]] && env_prefix=()
-  "${env_prefix[@]}" "$valgrind" --tool=callgrind --callgrind-out-file="$work/cg.out" "$1" \
+  env -i "${@:3}" "$valgrind" --tool=callgrind --callgrind-out-file="$work/cg.out" "$1" \
     <"$2" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
@@ -72,8 +73,13 @@ measure "README build" build/presets/release/tolvane-words 140000 1900
 measure "static download" build/presets/linux-amd64/tolvane-words 56000 1950
 
 game=build/presets/release/tolvane-words
-row "README build: instructions, one round, this environment ($(env | wc -l) vars)" \
-  "$(instructions "$game" "$one" caller)" -
+# A shell's environment: 20 variables of 20 bytes.
+environment=()
+for i in $(seq 10 29); do environment+=("VARIABLE_$i=value_of_the_var"); done
+row "README build: instructions, one round, 20 environment variables" \
+  "$(instructions "$game" "$one" "${environment[@]}")" -
+row "system C++ runtime build: instructions, one round (env -i)" \
+  "$(instructions build/presets/release-system/tolvane-words "$one")" -
 walls=()
 for run in 1 2 3 4 5; do
   start=$(date +%s%N)

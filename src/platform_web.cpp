@@ -9,14 +9,13 @@
 
 namespace {
 
-// What the page's takeByte() gives for none sent yet, apart from every
-// byte and EOF. The page's script learns both values from here.
+// What the page gives for no byte sent yet, apart from every byte and EOF.
+// The page's script learns both values from here, at every call.
 constexpr int none_yet = EOF - 1;
 
 // clang-format off
 EM_JS(int, page_take_byte, (int end_of_input, int nothing_yet), {
-    const taken = Module.page.takeByte();  // a byte, "end", or undefined
-    return taken === undefined ? nothing_yet : taken === "end" ? end_of_input : taken;
+    return Module.page.takeByte(end_of_input, nothing_yet);
 });
 EM_ASYNC_JS(void, page_wait_for_input, (), { await Module.page.waitForInput(); });
 EM_JS(void, page_write, (const char* text, std::size_t size), {

@@ -63,7 +63,7 @@ function labelField() {
 // A line the player sent: its text, shown in the transcript when the game
 // starts to read it, and its bytes with the line end.
 const sentLine = (text) => ({ text, bytes: encoder.encode(`${text}\n`), next: 0 });
-const endOfInput = { end: true };
+const inputEnds = { end: true };
 
 function send(item) {
   if (!game) {
@@ -81,12 +81,13 @@ function send(item) {
 function pageFor(played) {
   const decoder = new TextDecoder();
   return {
-    // A byte, "end" once the player ended input (and at every read after,
-    // as a C library has it), or undefined while nothing waits.
-    takeByte() {
+    // A byte; or endOfInput once the player ended input (and at every read
+    // after, as a C library has it); or noneYet while nothing waits. The
+    // game says which values those are.
+    takeByte(endOfInput, noneYet) {
       const line = played.lines[0];
-      if (!line) return undefined;
-      if (line.end) return "end";
+      if (!line) return noneYet;
+      if (line.end) return endOfInput;
       if (line.next === 0) show(`${line.text}\n`, "typed");
       const byte = line.bytes[line.next++];
       if (line.next === line.bytes.length) played.lines.shift();
@@ -210,7 +211,7 @@ field.addEventListener("keydown", (event) => {
     sendWith("\n");
   } else if (event.ctrlKey && !event.shiftKey && event.key?.toLowerCase() === "d" && field.value === "") {
     event.preventDefault();
-    send(endOfInput);
+    send(inputEnds);
   }
 });
 
