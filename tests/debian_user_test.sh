@@ -11,6 +11,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=0
 ran=0
+# What to do, as the README's Debian package section says it: install the
+# tools, and give the user subordinate ids.
+readme=$(tests/readme_command.sh "Debian package" 5) || exit 1
+[[ $readme == "apt-get install mmdebstrap"* ]] || { echo "debian_user: the README's block is not the tools' install: $readme" >&2; exit 1; }
 
 # as WHO COMMAND...: runs the command as root or as nobody, or returns 125
 # when that cannot be done here.
@@ -48,16 +52,16 @@ for script in scripts/release.sh scripts/build_deb.sh; do
     fi
     ran=$((ran + 1))
     case $who in
-      root) reason="it runs as root" ;;
-      nobody) reason="has no subordinate ids in /etc/subuid and /etc/subgid" ;;
+      root) reason="it runs as root"; name=USER ;;
+      nobody) reason="has no subordinate ids in /etc/subuid and /etc/subgid"; name=nobody ;;
     esac
     why=""
     ((status == 1)) || why+=" status $status, not 1;"
     ((SECONDS - start <= 5)) || why+=" took $((SECONDS - start)) s;"
     grep -q "cannot build the Debian packages: .*$reason" "$out/stderr" || why+=" no reason given;"
-    grep -qF 'apt-get install mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git' "$out/stderr" &&
-      grep -qF 'usermod --add-subuids 200000-265535 --add-subgids 200000-265535' "$out/stderr" ||
-      why+=" not the README's two commands;"
+    while IFS= read -r line; do
+      grep -qxF "  ${line//\$USER/$name}" "$out/stderr" || why+=" not the README's command: ${line//\$USER/$name};"
+    done <<<"$readme"
     [[ ! -s $out/stdout && ! -e $out/packages ]] || why+=" began work;"
     if [[ -n $why ]]; then
       echo "debian_user: $script as $who:$why" >&2
