@@ -84,13 +84,16 @@ debian_build_root() {
 # mmdebstrap makes the copy: its devices, /proc and /sys are mounted as in
 # any root it makes (the tarball's device nodes are left out, since a user
 # namespace may not make them), and the host's name service is copied in.
+# The tarball is uploaded, as the namespace's root may not read the folder
+# it is kept in.
 debian_in_root() {
   local codename script status=0
   codename=$(debian_codename "$1") || return 1
   script=$(mktemp -d)
   printf '%s\n' "$3" >"$script/run.sh"
   mmdebstrap --quiet --mode=unshare --variant=custom --skip=update \
-    --setup-hook="tar --exclude='./dev/*' -C \"\$1\" -xf $(printf %q "$2")" \
+    --setup-hook="upload $2 /root.tar" \
+    --setup-hook='tar --exclude="./dev/*" -C "$1" -xf "$1/root.tar" && rm "$1/root.tar"' \
     --customize-hook='mkdir "$1/build"' \
     --customize-hook="copy-in $script/run.sh ${*:4} /build" \
     --customize-hook='chroot "$1" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
