@@ -43,17 +43,27 @@ git archive --prefix=source/ HEAD | tar -xf - -C "$work"
 cp "$work/$name.dsc" "$work/$name.tar.xz" "$out/"
 echo "build_deb: $name.dsc, from commit $(git rev-parse --short HEAD)"
 
+# The architectures build side by side, from one build root made first:
+# much of a build is waiting for apt and dpkg.
+debian_build_root "$release" >/dev/null
+for arch in "${arches[@]}"; do
+  (
+    start=$SECONDS
+    cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1
+    echo $((SECONDS - start)) >"$work/$arch.seconds"
+  ) &
+done
+wait
+
 failed=0
 for arch in "${arches[@]}"; do
-  start=$SECONDS
-  (cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1) || true
   log=$out/${name}_$arch.build
   if [[ ! -f $log ]]; then
     echo "build_deb: Debian $release $arch: sbuild left no log" >&2
     failed=1
     continue
   fi
-  echo "build_deb: Debian $release $arch, sbuild's summary ($((SECONDS - start)) s):"
+  echo "build_deb: Debian $release $arch, sbuild's summary ($(cat "$work/$arch.seconds") s):"
   sed -n '/^| Summary/,/^Finished/p' "$log" |
     grep -E '^(Status|Lintian|Autopkgtest|Build Profiles|Build-Time|Distribution):' | sed 's/^/  /'
   grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/  ctest: /' || true

@@ -19,8 +19,47 @@ mkdir -p "$out/13" "$out/12"
 native=$(dpkg --print-architecture)
 version=$(dpkg-parsechangelog -S Version)
 
-scripts/build_deb.sh "$out/13"
-scripts/build_deb.sh --release 12 --arch "$native" "$out/12"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The builds and reprotest run side by side, each from a root made first:
+# much of each is waiting for apt and dpkg. Their reports follow in turn.
+debian_build_root 13 >/dev/null
+debian_build_root 12 >/dev/null
+scripts/build_deb.sh "$out/13" >"$work/13.log" 2>&1 &
+debian13=$!
+scripts/build_deb.sh --release 12 --arch "$native" "$out/12" >"$work/12.log" 2>&1 &
+debian12=$!
+# reprotest varies all it knows how to but two things. The order of files
+# in folders needs a FUSE device, which a user namespace's root has not.
+# A second user's dpkg-genbuildinfo may not put its .buildinfo beside the
+# build there ("Operation not permitted"). The host name changes through
+# sudo, since the root, entered by chroot, may make no user namespace of
+# its own. The tests run in every other build; here only the bytes count.
+run_reprotest() {
+  git archive --prefix=source/ HEAD | tar -xf - -C "$work"
+  debian_in_root 13 "$(debian_build_root 13)" '
+    set -e
+    export DEBIAN_FRONTEND=noninteractive USER=root LOGNAME=root
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends reprotest diffoscope-minimal faketime locales-all sudo >/dev/null
+    cd source
+    apt-get build-dep -y -qq ./ >/dev/null
+    DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 --min-cpus=2 \
+      --vary=-fileordering,-user_group,domain_host.use_sudo=1 \
+      . "../*.deb" -- null' "$work/source"
+}
+start=$SECONDS
+status=0
+run_reprotest >"$work/reprotest.log" 2>&1 || status=$?
+reprotest_seconds=$((SECONDS - start))
+
+failed=0
+wait $debian13 || failed=1
+cat "$work/13.log"
+wait $debian12 || failed=1
+cat "$work/12.log"
+((failed == 0)) || { echo "debian_package: a package build failed" >&2; exit 1; }
 
 # Each package: the game in /usr/games, its manual, changelog and copyright.
 for arch in amd64 arm64; do
@@ -44,27 +83,6 @@ LIST
   echo "debian_package: $(basename "$deb") holds the game, its manual, changelog and copyright"
 done
 
-# reprotest varies all it knows how to but two things. The order of files
-# in folders needs a FUSE device, which a user namespace's root has not.
-# A second user's dpkg-genbuildinfo may not put its .buildinfo beside the
-# build there ("Operation not permitted"). The host name changes through
-# sudo, since the root, entered by chroot, may make no user namespace of
-# its own. The tests run in every other build; here only the bytes count.
-start=$SECONDS
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-git archive --prefix=source/ HEAD | tar -xf - -C "$work"
-status=0
-debian_in_root 13 "$(debian_build_root 13)" '
-  set -e
-  export DEBIAN_FRONTEND=noninteractive USER=root LOGNAME=root
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends reprotest diffoscope-minimal faketime locales-all sudo >/dev/null
-  cd source
-  apt-get build-dep -y -qq ./ >/dev/null
-  DEB_BUILD_OPTIONS=nocheck reprotest --verbosity=1 --min-cpus=2 \
-    --vary=-fileordering,-user_group,domain_host.use_sudo=1 \
-    . "../*.deb" -- null' "$work/source" >"$work/reprotest.log" 2>&1 || status=$?
 grep -E '^INFO:reprotest:build "|^INFO:reprotest.build:.*variation:|^Reproduction|^No differences' \
   "$work/reprotest.log" | awk '!seen[$0]++' || true
 if ((status)); then
@@ -73,4 +91,4 @@ if ((status)); then
   echo "debian_package: reprotest failed (status $status)" >&2
   exit 1
 fi
-echo "debian_package: reprotest built the same bytes twice, in $((SECONDS - start)) s"
+echo "debian_package: reprotest built the same bytes twice, in $reprotest_seconds s"

@@ -35,8 +35,10 @@ in_fresh_root() {
     echo status \$status" "$work/tolvane-words" "$work/answers" >"$log" 2>&1 || true
 }
 
-failed=0
-for release in "${releases[@]}"; do
+# check_release RELEASE: both commands on that release; says how they went,
+# and fails when one did not do what the README says.
+check_release() {
+  local release=$1 start failed=0
   start=$SECONDS
   debian_root_tarball "$release" minbase "$work/$release.tar"
   echo "fresh_root: Debian $release: a minimal root in $((SECONDS - start)) s"
@@ -47,7 +49,7 @@ for release in "${releases[@]}"; do
   echo "fresh_root: Debian $release: play command: $(tail -n 1 "$log") in $((SECONDS - start)) s"
   if [[ $(tail -n 1 "$log") != "status 0" ]] || ! grep -q '^Wrong word!$' "$log" ||
     ! grep -q '(yes/no) Exiting the application\.$' "$log"; then
-    echo "fresh_root: Debian $release: the play command did not build and play the game" >&2
+    echo "fresh_root: Debian $release: the play command did not build and play the game"
     failed=1
   fi
 
@@ -57,10 +59,25 @@ for release in "${releases[@]}"; do
   grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time' || true
   echo "fresh_root: Debian $release: test command: $(tail -n 1 "$log") in $((SECONDS - start)) s"
   if [[ $(tail -n 1 "$log") != "status 0" ]]; then
-    grep -E 'Failed|Error|error' "$log" | tail -n 20 >&2 || true
-    echo "fresh_root: Debian $release: the test command failed" >&2
+    grep -E 'Failed|Error|error' "$log" | tail -n 20 || true
+    echo "fresh_root: Debian $release: the test command failed"
     failed=1
   fi
   rm -f "$work/$release.tar"
+  return $failed
+}
+
+# The releases side by side: much of each is waiting for apt and dpkg, and
+# the README's builds use one core each. Their reports follow in turn.
+jobs=()
+for release in "${releases[@]}"; do
+  check_release "$release" >"$work/$release.report" 2>&1 &
+  jobs+=($!)
 done
+failed=0
+for i in "${!releases[@]}"; do
+  wait "${jobs[$i]}" || failed=1
+  cat "$work/${releases[$i]}.report"
+done
+((failed == 0)) || echo "fresh_root: a README command failed on a fresh root" >&2
 exit $failed
