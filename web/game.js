@@ -28,7 +28,7 @@ const compiled = (async () => {
 // The game being played, or null: the lines sent and not all read yet,
 // and how it is told that more came.
 let game = null;
-// Bytes sent after a game ended, kept for the next one.
+// Lines sent while no game was being played, kept for the next one.
 let leftOver = [];
 
 // ---- The transcript ---------------------------------------------------------
