@@ -63,13 +63,29 @@ void set_up_process() {
     }
 }
 
-int next_byte(std::FILE* in) {
-    int c = std::getc(in);
+namespace {
+
+// Reads again after a read that failed, for as long as the failure was a
+// wait that ended. Kept out of line: inlined, its frame (the wait's stack
+// guard and registers) would be built for every byte read.
+[[gnu::noinline]] int next_byte_after_wait(std::FILE* in) {
+    int c = EOF;
     while (c == EOF && std::ferror(in) != 0 && waited_until_ready(fileno(in), direction::in)) {
         std::clearerr(in);
         c = std::getc(in);
     }
     return c;
+}
+
+}  // namespace
+
+// Every byte comes this way: the waits are out of its path.
+int next_byte(std::FILE* in) {
+    const int c = std::getc(in);
+    if (c != EOF || std::ferror(in) == 0) [[likely]] {
+        return c;
+    }
+    return next_byte_after_wait(in);
 }
 
 // Straight to the descriptor: the C library's buffer drops what it has
