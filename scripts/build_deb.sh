@@ -67,8 +67,10 @@ for arch in "${arches[@]}"; do
   sed -n '/^| Summary/,/^Finished/p' "$log" |
     grep -E '^(Status|Lintian|Autopkgtest|Build Profiles|Build-Time|Distribution):' | sed 's/^/  /'
   grep -E '^[0-9]+% tests passed' "$log" | sed 's/^/  ctest: /' || true
-  echo "  lintian:"
-  sed -n '/^Running lintian/,/^+---/p' "$log" | grep -vE '^(Running lintian|\+---|$)' | sed 's/^/    /'
+  if [[ -z $tests ]]; then
+    echo "  lintian:"
+    sed -n '/^Running lintian/,/^+---/p' "$log" | grep -vE '^(Running lintian|\+---|$)' | sed 's/^/    /' || true
+  fi
   sed -n '/^autopkgtest .*@@@@ summary/,$p' "$log" | grep -E '^[a-z0-9.+-]+ +(PASS|FAIL|SKIP|FLAKY)' |
     sed 's/^/  autopkgtest: /' || true
   summary=$(sed -n '/^| Summary/,/^Finished/p' "$log")
