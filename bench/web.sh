@@ -26,7 +26,7 @@ row() {
   printf '%-58s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
 }
 printf '%-58s %10s   %s\n' "figure" "measured" "budget"
-row "web zip: bytes" "$(stat -c %s "$zip")" 96000
+row "web zip: bytes" "$(stat -c %s "$zip")" 93000
 # 64 KiB: what a phone on a slow line fetches in about a second.
 row "web page: bytes, gzipped as a web host sends it" "$(gzip -9n <"$page" | wc -c)" 65536
 for engine in chromium firefox webkit; do
