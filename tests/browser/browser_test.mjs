@@ -569,15 +569,23 @@ const cases = [
     },
   },
   {
-    name: "names its field by the question and shows its transcript to screen readers",
+    name: "names its field by the question, shows its transcript to screen readers, and lets no keyboard change an answer",
     async run(page) {
       await start(page);
-      const found = await page.run(() => ({
-        role: document.getElementById("transcript").getAttribute("role"),
-        label: document.getElementById("answer").getAttribute("aria-label"),
-      }));
+      const found = await page.run(() => {
+        const field = document.getElementById("answer");
+        return {
+          role: document.getElementById("transcript").getAttribute("role"),
+          label: field.getAttribute("aria-label"),
+          // What a phone's keyboard would change in an answer: all off.
+          keyboard: ["autocapitalize", "autocorrect", "spellcheck", "autocomplete"]
+            .map((name) => `${name}=${field.getAttribute(name)}`).join(" "),
+        };
+      });
       expectEqual(found.role, "log", "the transcript's role (a live region)");
       expectEqual(found.label, answerPrompt.trim(), "the field's name");
+      expectEqual(found.keyboard, "autocapitalize=none autocorrect=off spellcheck=false autocomplete=off",
+        "what the field lets a keyboard change");
       if (page.accessibilityTree) {
         const nodes = [];
         const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
