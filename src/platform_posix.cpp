@@ -33,6 +33,18 @@ bool waited_until_ready(int fd, direction way) {
     return true;
 }
 
+// Reads again after a read that failed, for as long as the failure was a
+// wait that ended. Kept out of line: inlined, its frame (the wait's stack
+// guard and registers) would be built for every byte read.
+[[gnu::noinline]] int next_byte_after_wait(std::FILE* in) {
+    int c = EOF;
+    while (c == EOF && std::ferror(in) != 0 && waited_until_ready(fileno(in), direction::in)) {
+        std::clearerr(in);
+        c = std::getc(in);
+    }
+    return c;
+}
+
 // The status a shell reports for a process killed by a signal: 128 plus
 // the signal's number.
 constexpr int killed_by_signal_status = 128;
@@ -62,22 +74,6 @@ void set_up_process() {
         }
     }
 }
-
-namespace {
-
-// Reads again after a read that failed, for as long as the failure was a
-// wait that ended. Kept out of line: inlined, its frame (the wait's stack
-// guard and registers) would be built for every byte read.
-[[gnu::noinline]] int next_byte_after_wait(std::FILE* in) {
-    int c = EOF;
-    while (c == EOF && std::ferror(in) != 0 && waited_until_ready(fileno(in), direction::in)) {
-        std::clearerr(in);
-        c = std::getc(in);
-    }
-    return c;
-}
-
-}  // namespace
 
 // Every byte comes this way: the waits are out of its path.
 int next_byte(std::FILE* in) {
