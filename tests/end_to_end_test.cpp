@@ -58,7 +58,6 @@ std::string transcript() {
     return file_text(TOLVANE_FIXTURES "/transcript.txt");
 }
 
-const std::string shown_label = "The tolvane word is: ";
 const std::string answer_prompt = "The word is: ";
 
 // Pieces of the transcript. Its first round is answered wrong, in time:
@@ -84,8 +83,7 @@ std::string reversed(const std::string& text) {
 
 // The reversed word the last round showed, read off its output.
 std::string shown_word(const std::string& output) {
-    const std::size_t start = output.rfind(shown_label) + shown_label.size();
-    return output.substr(start, output.find('\n', start) - start);
+    return shown_words(output).back();
 }
 
 // The output with each reversed word shown put as "{shown}", as the
@@ -461,7 +459,7 @@ std::string with_words_marked(const std::string& screen) {
         std::string line = screen.substr(start, end - start);
         if (line.starts_with(shown_label)) {
             right = reversed(line.substr(shown_label.size()));
-            line = shown_label + "{shown}";
+            line = std::string(shown_label) + "{shown}";
         } else if (line == answer_prompt + right) {
             line = answer_prompt + "{right}";
         }

@@ -163,13 +163,7 @@ TEST(PlayRound, DrawsEachRoundAfreshSoTheLastWordMayComeAgain) {
     for (int i = 0; i < rounds; ++i) {
         ASSERT_FALSE(play_round(fake.con, real).has_value());
     }
-    const std::string out = fake.output_and_held();
-    const std::string label = "The tolvane word is: ";
-    std::vector<std::string> shown;
-    for (std::size_t at = out.find(label); at != std::string::npos; at = out.find(label, at + 1)) {
-        const std::size_t start = at + label.size();
-        shown.push_back(out.substr(start, out.find('\n', start) - start));
-    }
+    const std::vector<std::string> shown = shown_words(fake.output_and_held());
     ASSERT_EQ(shown.size(), std::size_t{rounds});
     int repeats = 0;
     for (std::size_t i = 1; i < shown.size(); ++i) {

@@ -187,10 +187,24 @@ inline std::function<std::size_t()> draws_from(std::vector<std::size_t> indexes)
     };
 }
 
+// What stands before the reversed word on its line.
+inline constexpr std::string_view shown_label = "The tolvane word is: ";
+
+// The reversed words that output shows, in order.
+inline std::vector<std::string> shown_words(std::string_view output) {
+    std::vector<std::string> shown;
+    for (std::size_t at = output.find(shown_label); at != std::string_view::npos;
+         at = output.find(shown_label, at + 1)) {
+        const std::size_t start = at + shown_label.size();
+        shown.emplace_back(output.substr(start, output.find('\n', start) - start));
+    }
+    return shown;
+}
+
 // Everything one round writes, the answer prompt included.
 inline std::string round_text(std::string_view shown, std::string_view verdict) {
     std::string text = "Welcome to the Tolvane Words Game!\n--------------------\n";
-    text += "The tolvane word is: ";
+    text += shown_label;
     text += shown;
     text += "\n--------------------\nThe word is: --------------------\n";
     text += verdict;
