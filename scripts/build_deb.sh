@@ -49,7 +49,8 @@ debian_build_root "$release" >/dev/null
 for arch in "${arches[@]}"; do
   (
     start=$SECONDS
-    cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1
+    # A failed build is told from its log below, with its time.
+    cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1 || true
     echo $((SECONDS - start)) >"$work/$arch.seconds"
   ) &
 done

@@ -113,13 +113,14 @@ debian_in_root() {
 # built and checked already. The packages and sbuild's log land in the
 # current folder; the distribution is the changelog's, as lintian expects.
 debian_sbuild() {
-  local root options
+  local root options native
   root=$(debian_build_root "$1") || return 1
+  native=$(dpkg --print-architecture)
   options=(--chroot-mode=unshare --chroot="$root" --no-clean-source
     --dist="$(dpkg-parsechangelog -l "$debian_sources/debian/changelog" -S Distribution)")
   if [[ ${4:-} == --no-tests ]]; then
     # A cross-build has the nocheck profile anyway, with sbuild's own.
-    [[ $2 != "$(dpkg --print-architecture)" ]] || options+=(--profiles=nocheck)
+    [[ $2 != "$native" ]] || options+=(--profiles=nocheck)
     options+=(--no-run-lintian --no-run-autopkgtest)
   else
     options+=(--run-lintian --lintian-opts="--fail-on error,warning --pedantic")
@@ -128,11 +129,11 @@ debian_sbuild() {
     if (($1 < 13)); then
       options+=(--lintian-opt=--suppress-tags=newer-standards-version)
     fi
-    if [[ $2 == "$(dpkg --print-architecture)" ]]; then
+    if [[ $2 == "$native" ]]; then
       options+=(--run-autopkgtest --autopkgtest-root-arg= --autopkgtest-opts="-- unshare --tarball $root")
     fi
   fi
-  if [[ $2 != "$(dpkg --print-architecture)" ]]; then
+  if [[ $2 != "$native" ]]; then
     options+=(--host="$2")
   fi
   sbuild "${options[@]}" "$3"

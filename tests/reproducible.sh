@@ -20,13 +20,13 @@ trap 'rm -rf "$work"' EXIT
 
 here=$work/this-tree
 scripts/source_tarball.sh "$here" >/dev/null
-for built in linux-amd64/tolvane-words-"$version"-linux-x86_64.tar.gz:downloads \
-             linux-arm64/tolvane-words-"$version"-linux-aarch64.tar.gz:downloads \
-             windows/tolvane-words-"$version"-windows-x86_64.zip:windows \
-             web/tolvane-words-"$version"-web.zip:web \
-             ../debian/13/tolvane-words_"$version"_amd64.deb:debian \
-             ../debian/13/tolvane-words_"$version"_arm64.deb:debian; do
-  file=build/presets/${built%:*}
+for built in build/presets/linux-amd64/tolvane-words-"$version"-linux-x86_64.tar.gz:downloads \
+             build/presets/linux-arm64/tolvane-words-"$version"-linux-aarch64.tar.gz:downloads \
+             build/presets/windows/tolvane-words-"$version"-windows-x86_64.zip:windows \
+             build/presets/web/tolvane-words-"$version"-web.zip:web \
+             build/debian/13/tolvane-words_"$version"_amd64.deb:debian \
+             build/debian/13/tolvane-words_"$version"_arm64.deb:debian; do
+  file=${built%:*}
   [[ -f $file ]] || { echo "reproducible: no $file; CI's ${built##*:} stage makes it" >&2; exit 1; }
   cp "$file" "$here/"
 done
