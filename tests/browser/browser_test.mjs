@@ -69,8 +69,10 @@ async function puppeteerEngine(name, { javascript = true, webassembly = true }) 
       page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
       page.on("pageerror", (error) => errors.push(String(error)));
       page.on("request", (request) => requests.push(request.url()));
-      await page.setViewport({ width: viewport.width, height: viewport.height,
-        isMobile: Boolean(viewport.mobile), hasTouch: Boolean(viewport.mobile) });
+      // A phone's viewport is a touch screen's, as puppeteer emulates one.
+      const resize = (size) => page.setViewport({ width: size.width, height: size.height,
+        isMobile: Boolean(size.mobile), hasTouch: Boolean(size.mobile) });
+      await resize(viewport);
       await page.goto(url);
       let front = null;
       return {
@@ -97,8 +99,7 @@ async function puppeteerEngine(name, { javascript = true, webassembly = true }) 
           await front?.close();
           front = null;
         },
-        resize: (size) => page.setViewport({ width: size.width, height: size.height,
-          isMobile: Boolean(size.mobile), hasTouch: Boolean(size.mobile) }),
+        resize,
         scheme: name === "chromium"
           ? (value) => page.emulateMediaFeatures([{ name: "prefers-color-scheme", value }])
           : null,
