@@ -184,17 +184,23 @@ function startWhenOver() {
 
 // ---- The player's keys ----------------------------------------------------------
 
-// Sends the field's text, as far as the first line end of what is being
-// put in, with every whole line after it; what follows the last line end
-// stays in the field to be edited.
+// Puts text holding line ends in place of the field's selection, as a
+// terminal's line editor takes it: each line end is an Enter, which sends
+// the whole line being edited, wherever the cursor is; the text after the
+// last line end stays in the field to be edited.
 function sendWith(inserted) {
   const { value, selectionStart, selectionEnd } = field;
-  const lines = (value.slice(0, selectionStart) + inserted + value.slice(selectionEnd)).split(lineEnd);
-  const rest = lines.pop();
-  field.value = rest;
-  const cursor = rest.length - (value.length - selectionEnd);
-  field.setSelectionRange(cursor, cursor);
+  const lines = inserted.split(lineEnd);
+  lines[0] = value.slice(0, selectionStart) + lines[0] + value.slice(selectionEnd);
+  field.value = lines.pop();
   for (const line of lines) send(sentLine(line));
+}
+
+// Enter sends the field's whole line, a selection in it included.
+function sendLine() {
+  const line = field.value;
+  field.value = "";
+  send(sentLine(line));
 }
 
 // Text selected in the page, or in the text field that has the focus.
@@ -208,7 +214,7 @@ field.addEventListener("keydown", (event) => {
   const plain = !event.ctrlKey && !event.shiftKey;
   if (event.key === "Enter" && plain) {
     event.preventDefault();
-    sendWith("\n");
+    sendLine();
   } else if (event.ctrlKey && !event.shiftKey && event.key?.toLowerCase() === "d" && field.value === "") {
     event.preventDefault();
     send(inputEnds);
@@ -228,7 +234,11 @@ field.addEventListener("beforeinput", (event) => {
   const breaks = event.inputType === "insertLineBreak" || event.inputType === "insertParagraph";
   if (!breaks && !lineEnd.test(text)) return;
   event.preventDefault();
-  sendWith(breaks ? "\n" : text);
+  if (breaks) {
+    sendLine();
+  } else {
+    sendWith(text);
+  }
 });
 
 // Microtasks run between listeners, so a game may have ended on this very

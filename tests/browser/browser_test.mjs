@@ -215,8 +215,9 @@ async function start(page) {
 }
 
 // Puts text on the clipboard as a player does: selected in a text area,
-// then copied with Ctrl+C. The field has the focus back after.
-async function copy(page, text) {
+// then copied with Ctrl+C. The field has the focus back after, with its
+// cursor at the end, or at the place given.
+async function copy(page, text, cursor = null) {
   await page.run((copied) => {
     const area = document.createElement("textarea");
     area.id = "clipboard-source";
@@ -228,10 +229,13 @@ async function copy(page, text) {
     area.select();
   }, text);
   await page.press("c", { ctrl: true });
-  await page.run(() => {
+  await page.run((at) => {
     document.getElementById("clipboard-source").remove();
-    document.getElementById("answer").focus();
-  });
+    const field = document.getElementById("answer");
+    field.focus();
+    const place = at ?? field.value.length;
+    field.setSelectionRange(place, place);
+  }, cursor);
 }
 
 const shownWord = (text) => [...text.matchAll(/The tolvane word is: ([a-z]+)\n/g)].pop()[1];
@@ -360,7 +364,7 @@ const cases = [
     },
   },
   {
-    name: "edits the answer with ← → Home End Delete, and ↑ types nothing",
+    name: "edits the answer with ← → Home End Delete, Enter sending it whole, and ↑ types nothing",
     async run(page) {
       const word = reversed(shownWord(await start(page)));
       await page.type(word.slice(1)); // the first letter forgotten
@@ -373,7 +377,8 @@ const cases = [
       await page.press("ArrowLeft");
       await page.press("ArrowRight");
       await page.press("Backspace"); // the q
-      await page.press("Enter");
+      await page.press("ArrowLeft");
+      await page.press("Enter"); // sends the whole line, the cursor in it
       let text = await waitForPrompt(page, question);
       expect(text.endsWith(verdictAfter(word, "You Won!")), `the mended word was not won:\n${text}`);
       await page.press("ArrowUp");
@@ -384,17 +389,19 @@ const cases = [
     },
   },
   {
-    name: "pastes with Ctrl+V, a pasted line end sending the line before it",
+    name: "pastes with Ctrl+V at the cursor, a pasted line end sending the line as Enter does",
     async run(page) {
       await start(page);
-      await copy(page, "x\nn");
+      await page.type("ab");
+      await page.press("ArrowLeft");
+      await copy(page, "x\nn", 1);
       await page.press("v", { ctrl: true });
       await waitForPrompt(page, question);
       expectEqual(await fieldOf(page), "n", "what the paste left in the field");
       await page.type("o\n");
       expectEqual(await waitForEnd(page), over("you answered no"), "the pasted and typed no");
       const text = await transcriptOf(page);
-      expect(text.endsWith(`${verdictAfter("x", "Wrong word!\nYou lost!")}no\nExiting the application.\n`),
+      expect(text.endsWith(`${verdictAfter("axb", "Wrong word!\nYou lost!")}no\nExiting the application.\n`),
         `not the two lines pasted and typed:\n${text}`);
     },
   },
