@@ -34,7 +34,7 @@ let leftOver = [];
 // ---- The transcript ---------------------------------------------------------
 
 // Adds text to the end of the transcript, in the style given, and keeps
-// the field, where the player types next, in view.
+// in view where the player goes on.
 function show(text, style = "") {
   let node = transcript.lastChild;
   if (!node || node.className !== style) {
@@ -42,14 +42,17 @@ function show(text, style = "") {
     node.className = style;
   }
   node.append(text);
-  keepFieldInView();
+  keepInView();
 }
 
-function keepFieldInView() {
-  (field.hidden ? statusLine : field).scrollIntoView({ block: "nearest" });
+// During a game, the field where the player types; else the page's word
+// on how the last game went and the button under it, which bring the
+// field just above them into view too.
+function keepInView() {
+  (game ? field : startButton).scrollIntoView({ block: "nearest" });
 }
 // An on-screen keyboard shrinks what can be seen of the page.
-window.visualViewport?.addEventListener("resize", keepFieldInView);
+window.visualViewport?.addEventListener("resize", keepInView);
 
 // The field is named by the question it answers: the transcript's last line.
 function labelField() {
@@ -166,7 +169,7 @@ function endGame(played, how) {
   field.setAttribute("aria-label", "Press Enter to play again");
   startButton.textContent = "Play again";
   startButton.hidden = false;
-  keepFieldInView();
+  keepInView();
   startWhenOver();
 }
 

@@ -513,7 +513,7 @@ const cases = [
     },
   },
   {
-    name: "fits a phone: 16 px text, lines wrapped, the prompt above the on-screen keyboard",
+    name: "fits a phone: 16 px text, lines wrapped, the prompt and the game's end above the on-screen keyboard",
     viewport: phone,
     async run(page) {
       await start(page);
@@ -543,6 +543,17 @@ const cases = [
       }), (s) => s.field[0] >= s.top && s.field[1] <= s.bottom && s.prompt[0] >= s.top && s.prompt[1] <= s.bottom,
       "the prompt and the field in view");
       expect(seen, "the prompt and the field in view");
+      // The game's end, with the keyboard still up: the page's word on it,
+      // the button under it and the field above it all in view.
+      await page.type("x\nno\n");
+      await waitForEnd(page);
+      await waitFor(page, (p) => p.run(() => {
+        const view = window.visualViewport ?? { offsetTop: 0, height: innerHeight };
+        return ["answer", "status", "start"].map((id) => {
+          const box = document.getElementById(id).getBoundingClientRect();
+          return box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height ? "" : id;
+        }).join("");
+      }), (outside) => outside === "", "the field, the page's word on the end and its button in view");
     },
   },
   {
