@@ -29,7 +29,7 @@ while [[ ${1:-} == --* ]]; do
   esac
   shift
 done
-((${#arches[@]})) || arches=(amd64 arm64)
+((${#arches[@]})) || arches=("${debian_arches[@]}")
 out=${1:?$usage}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -45,12 +45,13 @@ echo "build_deb: $name.dsc, from commit $(git rev-parse --short HEAD)"
 
 # The architectures build side by side, from one build root made first:
 # much of a build is waiting for apt and dpkg.
-debian_build_root "$release" >/dev/null
+root=$(debian_build_root "$release" "${arches[@]}")
+echo "build_deb: Debian $release root $(basename "$root"), made $(date -u -r "$root" '+%Y-%m-%d %H:%M UTC')"
 for arch in "${arches[@]}"; do
   (
     start=$SECONDS
     # A failed build is told from its log below, with its time.
-    cd "$out" && debian_sbuild "$release" "$arch" "$name.dsc" $tests >/dev/null 2>&1 || true
+    cd "$out" && debian_sbuild "$release" "$root" "$arch" "$name.dsc" $tests >/dev/null 2>&1 || true
     echo $((SECONDS - start)) >"$work/$arch.seconds"
   ) &
 done

@@ -51,28 +51,42 @@ EOF
   return 1
 }
 
-# debian_root_tarball NUMBER VARIANT TARBALL [PACKAGES]: makes a minimal
-# root of that release (mmdebstrap's VARIANT, with PACKAGES, a
-# comma-separated list, installed) as TARBALL.
+# The architectures the packages are built for unless told others.
+debian_arches=(amd64 arm64)
+
+# debian_root_tarball NUMBER VARIANT TARBALL [PACKAGES [ARCHES [OPTION...]]]:
+# makes a minimal root of that release (mmdebstrap's VARIANT, with PACKAGES,
+# a comma-separated list, installed, for ARCHES, a comma-separated list
+# whose first is this machine's) as TARBALL.
 debian_root_tarball() {
   local codename
   codename=$(debian_codename "$1") || return 1
   mkdir -p "$(dirname "$3")"
-  mmdebstrap --quiet --mode=unshare --variant="$2" ${4:+--include="$4"} "$codename" "$3" >&2
+  mmdebstrap --quiet --mode=unshare --variant="$2" ${4:+--include="$4"} ${5:+--architectures="$5"} \
+    "${@:6}" "$codename" "$3" >&2
 }
 
-# debian_build_root NUMBER: the tarball of a minimal build root of that
-# release that sbuild and autopkgtest start from, made once and kept where
-# sbuild keeps its roots (~/.cache/sbuild, or $TOLVANE_ROOTS). sbuild brings
-# it up to date before each build. It holds apt's own solver: the sbuild of
-# Debian 12 copies in this machine's for a cross-build otherwise, and a
-# newer root cannot run that.
+# debian_build_root NUMBER [ARCH...]: the tarball of a minimal build root of
+# that release, for building for this machine and for each ARCH
+# (debian_arches unless named), that sbuild and autopkgtest start from,
+# kept where sbuild keeps its roots (~/.cache/sbuild, or $TOLVANE_ROOTS).
+# It holds the package lists of the day it was made, and every build from
+# it installs what they list, without updating them first: two builds from
+# one root, whenever they run, are built with the same packages. A root a
+# day old is made afresh on its next use, with the packages of that day.
+# It holds apt's own solver: the sbuild of Debian 12 copies in this
+# machine's for a cross-build otherwise, and a newer root cannot run that.
 debian_build_root() {
-  local codename tarball
-  codename=$(debian_codename "$1") || return 1
-  tarball=${TOLVANE_ROOTS:-$HOME/.cache/sbuild}/$codename-$(dpkg --print-architecture).tar.zst
-  if [[ ! -s $tarball ]]; then
-    debian_root_tarball "$1" buildd "$tarball" apt-utils || return 1
+  local release=$1 codename arches tarball made
+  codename=$(debian_codename "$release") || return 1
+  shift
+  (($#)) || set -- "${debian_arches[@]}"
+  arches=$({ dpkg --print-architecture; printf '%s\n' "$@" | sort; } | awk '!seen[$0]++' | paste -sd,)
+  tarball=${TOLVANE_ROOTS:-$HOME/.cache/sbuild}/$codename-${arches//,/+}.tar.zst
+  if [[ ! -s $tarball || -n $(find "$tarball" -mmin +1440) ]]; then
+    made=${tarball%.tar.zst}.new.tar.zst  # mmdebstrap packs as the name ends
+    debian_root_tarball "$release" buildd "$made" apt-utils "$arches" --skip=cleanup/apt/lists || return 1
+    mv "$made" "$tarball"
   fi
   echo "$tarball"
 }
@@ -104,23 +118,24 @@ debian_in_root() {
   return $status
 }
 
-# debian_sbuild NUMBER ARCH DSC [--no-tests]: builds the binary packages of
-# DSC for ARCH (cross-built where it is not this machine's) with sbuild in
-# the release's build root, with lintian after (failing on an error or a
+# debian_sbuild NUMBER ROOT ARCH DSC [--no-tests]: builds the binary
+# packages of DSC for ARCH (cross-built where it is not this machine's) with
+# sbuild, in ROOT, a build root of that release that holds ARCH
+# (debian_build_root's), with lintian after (failing on an error or a
 # warning, showing pedantic findings too), and autopkgtest on this
 # machine's architecture. --no-tests builds with the nocheck profile and
 # skips lintian and autopkgtest: for a second build of packages that were
 # built and checked already. The packages and sbuild's log land in the
 # current folder; the distribution is the changelog's, as lintian expects.
 debian_sbuild() {
-  local root options native
-  root=$(debian_build_root "$1") || return 1
+  local root=$2 arch=$3 options native
   native=$(dpkg --print-architecture)
   options=(--chroot-mode=unshare --chroot="$root" --no-clean-source
+    --no-apt-update --no-apt-upgrade --no-apt-distupgrade
     --dist="$(dpkg-parsechangelog -l "$debian_sources/debian/changelog" -S Distribution)")
-  if [[ ${4:-} == --no-tests ]]; then
+  if [[ ${5:-} == --no-tests ]]; then
     # A cross-build has the nocheck profile anyway, with sbuild's own.
-    [[ $2 != "$native" ]] || options+=(--profiles=nocheck)
+    [[ $arch != "$native" ]] || options+=(--profiles=nocheck)
     options+=(--no-run-lintian --no-run-autopkgtest)
   else
     options+=(--run-lintian --lintian-opts="--fail-on error,warning --pedantic")
@@ -129,12 +144,12 @@ debian_sbuild() {
     if (($1 < 13)); then
       options+=(--lintian-opt=--suppress-tags=newer-standards-version)
     fi
-    if [[ $2 == "$native" ]]; then
+    if [[ $arch == "$native" ]]; then
       options+=(--run-autopkgtest --autopkgtest-root-arg= --autopkgtest-opts="-- unshare --tarball $root")
     fi
   fi
-  if [[ $2 != "$native" ]]; then
-    options+=(--host="$2")
+  if [[ $arch != "$native" ]]; then
+    options+=(--host="$arch")
   fi
-  sbuild "${options[@]}" "$3"
+  sbuild "${options[@]}" "$4"
 }

@@ -131,30 +131,28 @@ TEST(PromptLine, KeepsTheHeadOfALongLineAndReadsPastTheRest) {
     }
 }
 
-TEST(PromptLine, EndsTheGameWhenInputCannotBeRead) {
-    fake_console fake("");
-    fake.use_input(unreadable_stream());
-    ASSERT_NE(fake.con.in, nullptr);
-    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), "<read failed>");
+// A line that cannot be read ends the game; so does a prompt that cannot be
+// shown, before any answer is read: waiting for an answer to a prompt
+// nobody saw makes no sense.
+TEST(PromptLine, EndsTheGameWhenInputCannotBeReadOrThePromptShown) {
+    for (const auto& [which, cause] :
+         {std::pair{broken::input, "<read failed>"}, std::pair{broken::output, "<write failed>"}}) {
+        fake_console fake("yes\n");
+        ASSERT_TRUE(break_stream(fake.con, which));
+        EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), cause);
+        if (which == broken::output) {
+            EXPECT_EQ(std::getc(fake.con.in), 'y');  // the answer is still unread
+        }
+    }
 }
 
-// When the prompt cannot be shown, waiting for an answer makes no sense.
-TEST(PromptLine, DoesNotReadWhenThePromptCannotBeWritten) {
-    fake_console fake("yes\n");
-    fake.use_output(unwritable_stream());
-    ASSERT_NE(fake.con.out, nullptr);
-    EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), "<write failed>");
-    EXPECT_EQ(std::getc(fake.con.in), 'y');  // the answer is still unread
-}
-
-// A failed write may surface at a flush or only in the error flag left by
-// an earlier one; either way the output is lost.
+// What was held since the last prompt goes out at a flush, in one write;
+// when that write fails, the flush says the output is lost.
 TEST(FlushOutput, TellsWhenWhatWasWrittenIsLost) {
     fake_console fake("");
     write_line(fake.con, "kept");
     EXPECT_FALSE(flush_output(fake.con).has_value());
-    fake.use_output(unwritable_stream());
-    ASSERT_NE(fake.con.out, nullptr);
+    ASSERT_TRUE(break_stream(fake.con, broken::output));
     write_line(fake.con, "lost");
     const std::optional<game_end> end = flush_output(fake.con);
     ASSERT_TRUE(end.has_value());

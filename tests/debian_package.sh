@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # The builds and reprotest run side by side, each from a root made first:
 # much of each is waiting for apt and dpkg. Their reports follow in turn.
 debian_build_root 13 >/dev/null
-debian_build_root 12 >/dev/null
+debian_build_root 12 "$native" >/dev/null
 scripts/build_deb.sh "$out/13" >"$work/13.log" 2>&1 &
 debian13=$!
 scripts/build_deb.sh --release 12 --arch "$native" "$out/12" >"$work/12.log" 2>&1 &

@@ -37,13 +37,20 @@ as() {
 }
 
 # Each gets an output folder, which release.sh refuses as an argument: a
-# script without its check ends at its usage line, never in a build.
+# script without its check ends at its usage line, never in a build. The
+# tools a build starts with are stand-ins that note being started: "at
+# once" is before any of them, whatever the machine's speed; a stop after
+# a minute is taken for a hang.
 for script in scripts/release.sh scripts/build_deb.sh; do
   for who in root nobody; do
     out=$(mktemp -d)
     chmod 777 "$out"
-    start=$SECONDS
-    as "$who" bash "$script" "$out/packages" >"$out/stdout" 2>"$out/stderr"
+    mkdir "$out/bin"
+    for tool in git cmake dpkg-parsechangelog dpkg-source mmdebstrap sbuild; do
+      printf '#!/bin/sh\necho %s >>"%s/started"\nexit 1\n' "$tool" "$out" >"$out/bin/$tool"
+      chmod 755 "$out/bin/$tool"
+    done
+    as "$who" env PATH="$out/bin:$PATH" timeout 60 bash "$script" "$out/packages" >"$out/stdout" 2>"$out/stderr"
     status=$?
     if ((status == 125)); then
       echo "debian_user: SKIPPED $script as $who: this machine gives no way to become $who"
@@ -57,7 +64,7 @@ for script in scripts/release.sh scripts/build_deb.sh; do
     esac
     why=""
     ((status == 1)) || why+=" status $status, not 1;"
-    ((SECONDS - start <= 5)) || why+=" took $((SECONDS - start)) s;"
+    [[ ! -s $out/started ]] || why+=" started $(paste -sd' ' "$out/started");"
     grep -q "cannot build the Debian packages: .*$reason" "$out/stderr" || why+=" no reason given;"
     while IFS= read -r line; do
       grep -qxF "  ${line//\$USER/$name}" "$out/stderr" || why+=" not the README's command: ${line//\$USER/$name};"

@@ -18,7 +18,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -525,7 +527,7 @@ TEST(EndToEnd, AnswersALoneCrAtOnceAndTakesALaterLfAsItsRest) {
 TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
     game_process game = start_game();
     const std::string word = reversed(shown_word(read_until(game.out, answer_prompt)));
-    std::this_thread::sleep_for(time_limit + 500ms);  // counted from after the clock started
+    std::this_thread::sleep_for(10s + 500ms);  // the documented limit, from after the clock started
     send(game, word + "\n");
     EXPECT_EQ(read_until(game.out, question), verdict_and_question(late));
     send(game, "no\n");
@@ -533,8 +535,49 @@ TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
     EXPECT_EQ(finish(game), exited(0));
 }
 
-// Every way a game ends on pipes and files, as the README's table gives
-// them: what standard output and standard error end with, and the status.
+// A row of the README's table of how the game ends, found by the start of
+// its first cell: its cells, without their backquotes.
+std::vector<std::string> readme_ending(std::string_view row_start) {
+    const std::string readme = file_text(TOLVANE_README);
+    const std::size_t table = readme.find("\n## How the game ends\n");
+    const std::size_t row = readme.find("\n| " + std::string(row_start), table);
+    if (table == std::string::npos || row == std::string::npos) {
+        ADD_FAILURE() << "no row \"" << row_start << "\" in the README's table of endings";
+        return {"", "", ""};
+    }
+    std::string line = readme.substr(row + 3, readme.find('\n', row + 1) - row - 3);
+    std::erase(line, '`');
+    std::vector<std::string> cells;
+    for (std::size_t start = 0, bar = 0; (bar = line.find(" |", start)) != std::string::npos;
+         start = bar + 3) {
+        cells.push_back(line.substr(start, bar - start));
+    }
+    cells.resize(3);
+    return cells;
+}
+
+// The manual's entry under EXIT STATUS for a status, up to the next one.
+std::string manual_entry(const std::string& status) {
+    const std::string manual = file_text(TOLVANE_MANUAL);
+    const std::size_t at = manual.find(".TP\n.B " + status + "\n", manual.find(".SH EXIT STATUS"));
+    if (at == std::string::npos) {
+        return "";
+    }
+    return manual.substr(
+        at, std::min(manual.find("\n.TP\n", at + 1), manual.find("\n.PP\n", at + 1)) - at);
+}
+
+int signal_named(const std::string& name) {
+    const std::vector<std::pair<std::string, int>> signals = {
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
+    const auto found = std::find_if(signals.begin(), signals.end(),
+                                    [&](const auto& signal) { return signal.first == name; });
+    return found == signals.end() ? 0 : found->second;
+}
+
+// Every way a game ends on pipes and files, held to the README's table of
+// endings: what standard error says (REASON being the system's own) and
+// the exit status; the manual lists each status with the same message.
 // When input ends or fails, the prompt is the last thing written. Lost
 // output fails the game wherever it is lost: at the first prompt on a full
 // disk, or at the closing line after "no" on a pipe whose reader left, with
@@ -543,11 +586,11 @@ TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
 TEST(EndToEnd, EndsAsTheReadmesTableSays) {
     struct ending_case {
         const char* what;
+        const char* row;  // the start of the README's row
+        int reason;       // the system's error for REASON
         game_options options;
         std::function<std::string(game_process&)> play;  // gives what it read of the output
         std::string out;                                 // with the words shown marked
-        std::string err;
-        std::string ending;
     };
     const auto input_ends_after = [](std::string typed) {
         return [typed](game_process& game) {
@@ -575,41 +618,55 @@ TEST(EndToEnd, EndsAsTheReadmesTableSays) {
     full_disk.stdout_path = "/dev/full";
     game_options sigpipe_ignored;
     sigpipe_ignored.sigpipe_ignored = true;
+    const char* const input_ended = "end of input at either prompt";
+    const char* const unwritable = "standard output cannot be written";
     const std::vector<ending_case> cases = {
         {"end of input at the answer prompt",
+         input_ended,
+         0,
          {},
          input_ends_after(""),
-         first_prompt(),
-         "tolvane-words: end of input\n",
-         exited(1)},
+         first_prompt()},
         {"end of input at the question",
+         input_ended,
+         0,
          {},
          input_ends_after("x\n"),
-         first_prompt() + first_verdict(),
-         "tolvane-words: end of input\n",
-         exited(1)},
-        {"standard input cannot be read", unreadable, input_ends_after(""), first_prompt(),
-         "tolvane-words: cannot read standard input: Is a directory\n", exited(2)},
+         first_prompt() + first_verdict()},
+        {"standard input cannot be read", "standard input cannot be read", EISDIR, unreadable,
+         input_ends_after(""), first_prompt()},
         // The first prompt is already lost: the game ends there without
         // reading, so nothing is sent that it might not read.
-        {"standard output on a full disk", full_disk, input_ends_after(""), "",
-         "tolvane-words: cannot write standard output: No space left on device\n", exited(2)},
-        {"a closed pipe on standard output, SIGPIPE ignored", sigpipe_ignored,
-         reader_leaves("x\n", "no\n"), first_prompt() + first_verdict(),
-         "tolvane-words: cannot write standard output: Broken pipe\n", exited(2)},
+        {"standard output on a full disk", unwritable, ENOSPC, full_disk, input_ends_after(""), ""},
+        {"a closed pipe on standard output, SIGPIPE ignored", unwritable, EPIPE, sigpipe_ignored,
+         reader_leaves("x\n", "no\n"), first_prompt() + first_verdict()},
         {"a closed pipe on standard output, SIGPIPE at its default",
+         "a closed pipe on standard output (SIGPIPE at its default)",
+         0,
          {},
          reader_leaves("", "x\n"),
-         first_prompt(),
-         "",
-         killed_by(SIGPIPE)},
+         first_prompt()},
     };
     for (const ending_case& c : cases) {
+        const std::vector<std::string> row = readme_ending(c.row);
+        std::string err = row[1] == "nothing" ? "" : row[1] + "\n";
+        if (const std::size_t reason = err.find("REASON"); reason != std::string::npos) {
+            err.replace(reason, 6, std::strerror(c.reason));
+        }
+        const std::string& status = row[2];
+        const std::string ending = status.starts_with("killed by ")
+                                       ? killed_by(signal_named(status.substr(10)))
+                                       : exited(std::atoi(status.c_str()));
         game_process game = start_game(c.options);
         EXPECT_EQ(c.play(game), c.out) << c.what;
         close_input(game);
-        EXPECT_EQ(read_to_end(game.err), c.err) << c.what;
-        EXPECT_EQ(finish(game), c.ending) << c.what;
+        EXPECT_EQ(read_to_end(game.err), err) << c.what;
+        EXPECT_EQ(finish(game), ending) << c.what << ": the README says " << status;
+        if (!status.starts_with("killed by ")) {
+            const std::string message = row[1].substr(0, row[1].find(" REASON"));
+            EXPECT_NE(manual_entry(status).find(".B " + message + "\n"), std::string::npos)
+                << "the manual does not list status " << status << " with " << message;
+        }
     }
 }
 
@@ -678,14 +735,39 @@ TEST(EndToEnd, TakesATerminalsKeysAsAPlayerMeansThem) {
 // The interrupt, terminate and hang-up signals end the game at once, with
 // nothing on standard error. As the first process of a process namespace,
 // as in a container started without an init, the system would drop them:
-// there the game ends itself, with the status a shell shows for them.
+// there the game ends itself, with the status a shell shows for them. The
+// signals and those statuses are the README's, in its row of them, and the
+// manual gives the same.
 TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
-    struct signal_case {
-        int signal;
-        int status_as_first_process;
+    const std::vector<std::string> row = readme_ending("Ctrl-C (SIGINT)");
+    EXPECT_EQ(row[1], "nothing");
+    std::vector<std::string> names;
+    std::vector<int> statuses;
+    for (std::size_t at = row[0].find("SIG"); at != std::string::npos;
+         at = row[0].find("SIG", at + 1)) {
+        names.push_back(
+            row[0].substr(at, row[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", at) - at));
+    }
+    for (std::size_t at = row[2].find_first_of("0123456789"); at != std::string::npos;
+         at = row[2].find_first_of("0123456789", row[2].find_first_not_of("0123456789", at))) {
+        statuses.push_back(std::atoi(row[2].c_str() + at));
+    }
+    ASSERT_FALSE(names.empty());
+    ASSERT_EQ(names.size(), statuses.size()) << row[0] << " | " << row[2];
+    std::string manual = file_text(TOLVANE_MANUAL);
+    std::replace(manual.begin(), manual.end(), '\n', ' ');
+    const auto listed = [](const auto& items) {
+        std::ostringstream text;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            text << (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") << items[i];
+        }
+        return text.str();
     };
-    const std::vector<signal_case> cases = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
-    for (const signal_case& c : cases) {
+    EXPECT_NE(manual.find(listed(names) + " end the game with statuses " + listed(statuses)),
+              std::string::npos)
+        << "the manual does not give " << listed(names) << " the statuses " << listed(statuses);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int signal = signal_named(names[i]);
         for (const bool first_process : {false, true}) {
             game_options options;
             options.first_process = first_process;
@@ -695,12 +777,11 @@ TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
                 GTEST_SKIP() << game.why_not_started;
             }
             read_until(game.out, answer_prompt);
-            kill(game.game_pid, c.signal);
+            kill(game.game_pid, signal);
             close_input(game);  // a game the signal missed ends here, saying so
             EXPECT_EQ(read_to_end(game.err), "");
-            EXPECT_EQ(finish(game),
-                      first_process ? exited(c.status_as_first_process) : killed_by(c.signal))
-                << strsignal(c.signal) << (first_process ? ", as the first process" : "");
+            EXPECT_EQ(finish(game), first_process ? exited(statuses[i]) : killed_by(signal))
+                << names[i] << (first_process ? ", as the first process" : "");
         }
     }
 }
@@ -786,15 +867,28 @@ TEST(EndToEnd, ShowsAnotherFirstWordFromRunToRun) {
 }
 
 // However long an answer is, the game keeps the same memory and still
-// judges it, and the next line is the next answer.
+// judges it, and the next line is the next answer: its peak is that of a
+// game answered with one byte, and it plays within an address space of
+// 16 MiB, where the system holds it to one (qemu-user does not, and a
+// sanitized game cannot start in one).
 TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
-    const auto peak_after_answer = [](std::size_t answer_bytes) {
-        game_process game = start_game();
+    game_options options;
+    std::string unlimited;
+    if (game_is_sanitized) {
+        unlimited = "a sanitized game cannot start under an address-space limit";
+    } else if (!address_space_limits_hold()) {
+        unlimited = "this system does not enforce RLIMIT_AS (qemu-user ignores it)";
+    } else {
+        options.address_space = rlim_t{16} << 20;
+    }
+    const auto peak_after_answer = [&](std::size_t answer_bytes) {
+        game_process game = start_game(options);
         answer_with_long_line(game, answer_bytes);
         const long peak = peak_kib(game.pid);
         send(game, "no\n");
         EXPECT_EQ(read_to_end(game.out), closing());
-        EXPECT_EQ(finish(game), exited(0));
+        EXPECT_EQ(read_to_end(game.err), "");
+        EXPECT_EQ(finish(game), exited(0)) << answer_bytes << " bytes";
         return peak;
     };
     const std::size_t huge_bytes = std::size_t{100} << 20;
@@ -802,23 +896,9 @@ TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
     const long huge = peak_after_answer(huge_bytes);
     EXPECT_LE(huge - normal, 1024) << "peak KiB: " << normal << " after a 1-byte answer, " << huge
                                    << " after one of " << huge_bytes << " bytes";
-}
-
-TEST(EndToEnd, JudgesALongAnswerUnderASmallAddressSpace) {
-    if (game_is_sanitized) {
-        GTEST_SKIP() << "a sanitized game cannot start under an address-space limit";
+    if (!unlimited.empty()) {
+        std::cout << "played without an address-space limit: " << unlimited << "\n";
     }
-    if (!address_space_limits_hold()) {
-        GTEST_SKIP() << "this system does not enforce RLIMIT_AS (qemu-user ignores it)";
-    }
-    game_options options;
-    options.address_space = rlim_t{16} << 20;
-    game_process game = start_game(options);
-    answer_with_long_line(game, std::size_t{100} << 20);
-    send(game, "no\n");
-    EXPECT_EQ(read_to_end(game.out), closing());
-    EXPECT_EQ(read_to_end(game.err), "");
-    EXPECT_EQ(finish(game), exited(0));
 }
 
 }  // namespace

@@ -92,21 +92,18 @@ TEST(RunApp, StopsAtThePromptWhereInputEnds) {
     }
 }
 
+// A game whose input cannot be read ends as a failed read; one whose
+// output cannot be written ends as a failed write, before it reads an
+// answer to a prompt nobody saw.
 TEST(RunApp, EndsWhenInputCannotBeReadOrOutputWritten) {
-    {
-        fake_console fake("");
-        fake.use_input(unreadable_stream());
-        ASSERT_NE(fake.con.in, nullptr);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause,
-                  end_cause::read_failed);
-    }
-    {
+    for (const auto& [which, cause] : {std::pair{broken::input, end_cause::read_failed},
+                                       std::pair{broken::output, end_cause::write_failed}}) {
         fake_console fake("have\nno\n");
-        fake.use_output(unwritable_stream());
-        ASSERT_NE(fake.con.out, nullptr);
-        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause,
-                  end_cause::write_failed);
-        EXPECT_EQ(std::getc(fake.con.in), 'h');  // no answer read for an unseen prompt
+        ASSERT_TRUE(break_stream(fake.con, which));
+        EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause, cause);
+        if (which == broken::output) {
+            EXPECT_EQ(std::getc(fake.con.in), 'h');  // no answer read for an unseen prompt
+        }
     }
 }
 

@@ -100,5 +100,22 @@ rm "$state/bin/make" "$state/bin/g++"
 check play 1 "tolvane-words: missing: CMake 3.18 or later; make; a C++20 compiler (g++ 10 or clang++ 14, or later).
 tolvane-words: install them with this system's package manager, then run the command again." ''
 
+# On a machine with none of it, the script installs what the README says
+# it installs: its packages to play, and those to test besides.
+readme=$(tr '\n' ' ' <"$(dirname "$script")/../README.md" |
+  grep -o '(`[^`]*`, and `[^`]*` to test)' | grep -o '`[^`]*`' | tr -d '`' || true)
+for purpose in play test; do
+  machine '' '' 0 apt-get
+  rm "$state/bin/make" "$state/bin/g++"
+  PATH=$state/bin:$work/basic "$script" "$purpose" >/dev/null 2>&1 || true
+  installed=$(sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$state/log")
+  expected=$(head -n 1 <<<"$readme")
+  [[ $purpose == play ]] || expected=$(paste -sd' ' <<<"$readme")
+  if [[ -z $expected || $installed != "$expected" ]]; then
+    echo "prerequisites_test: for $purpose on a bare machine it installs \"$installed\"; the README says \"$expected\"" >&2
+    failed=1
+  fi
+done
+
 ((failed == 0)) || exit 1
 echo "prerequisites_test: $cases machines, each given what it lacked and nothing more"

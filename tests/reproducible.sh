@@ -14,20 +14,18 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "reproducible: this folder has uncommitted changes; the builds would differ" >&2
   exit 1
 fi
-version=$(dpkg-parsechangelog -S Version)
 work=$(mktemp -d /var/tmp/tolvane-release.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+# Each file of the release, as scripts/release.sh names them, where the
+# earlier stages left it: the presets' downloads in their build folders,
+# the Debian 13 packages in the debian stage's.
 here=$work/this-tree
-scripts/source_tarball.sh "$here" >/dev/null
-for built in build/presets/linux-amd64/tolvane-words-"$version"-linux-x86_64.tar.gz:downloads \
-             build/presets/linux-arm64/tolvane-words-"$version"-linux-aarch64.tar.gz:downloads \
-             build/presets/windows/tolvane-words-"$version"-windows-x86_64.zip:windows \
-             build/presets/web/tolvane-words-"$version"-web.zip:web \
-             build/debian/13/tolvane-words_"$version"_amd64.deb:debian \
-             build/debian/13/tolvane-words_"$version"_arm64.deb:debian; do
-  file=${built%:*}
-  [[ -f $file ]] || { echo "reproducible: no $file; CI's ${built##*:} stage makes it" >&2; exit 1; }
+source=$(scripts/source_tarball.sh "$here")
+for name in $(scripts/release.sh --names); do
+  [[ $here/$name != "$source" ]] || continue
+  file=$(find build/presets/*/ build/debian/13/ -maxdepth 1 -name "$name" 2>/dev/null | head -n 1 || true)
+  [[ -n $file ]] || { echo "reproducible: no $name; CI's downloads, windows, web and debian stages make the files" >&2; exit 1; }
   cp "$file" "$here/"
 done
 (cd "$here" && sha256sum -- * >SHA256SUMS)

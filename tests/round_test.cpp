@@ -10,7 +10,6 @@
 #include <iterator>
 #include <map>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,13 +46,11 @@ TEST(Words, AreTheListedWordsInTheirOrder) {
     EXPECT_EQ(std::vector<std::string>(words.begin(), words.end()), expected);
 }
 
-TEST(Words, HoldTheTableItsInvariantsPromise) {
+// The lengths the description gives; the letters, the uniqueness and that
+// no word reads the same backwards are checked as the game compiles.
+TEST(Words, HaveTheLengthsDescribed) {
     std::map<std::size_t, int> per_length;
     for (const std::string_view word : words) {
-        EXPECT_TRUE(std::all_of(word.begin(), word.end(), [](char c) {
-            return c >= 'a' && c <= 'z';
-        })) << word;
-        EXPECT_FALSE(std::equal(word.begin(), word.end(), word.rbegin())) << word;
         ++per_length[word.size()];
     }
     const std::map<std::size_t, int> expected = {{4, 76}, {5, 38}, {6, 17},
@@ -61,11 +58,6 @@ TEST(Words, HoldTheTableItsInvariantsPromise) {
     EXPECT_EQ(per_length, expected);
     EXPECT_EQ(per_length.rbegin()->first, 9U)
         << "the README and the manual say that no word is longer than 9 letters";
-    EXPECT_EQ(std::set<std::string_view>(words.begin(), words.end()).size(), words.size());
-    EXPECT_EQ(words.front(), "have");
-    EXPECT_EQ(words[54], "gouda");
-    EXPECT_EQ(words[121], "tarnabule");
-    EXPECT_EQ(words.back(), "down");
 }
 
 struct verdict_case {

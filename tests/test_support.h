@@ -153,6 +153,22 @@ inline std::FILE* unwritable_stream() {
     return open_to_delete(path, "r");
 }
 
+// Which of a console's streams a test breaks: its input, so that every
+// read fails, or its output, so that every write does.
+enum class broken { input, output };
+
+// Puts a stream that fails in place of the given one; says whether it could.
+inline bool break_stream(console& con, broken which) {
+    std::FILE*& stream = which == broken::input ? con.in : con.out;
+    std::FILE* const failing = which == broken::input ? unreadable_stream() : unwritable_stream();
+    if (failing == nullptr) {
+        return false;
+    }
+    std::fclose(stream);
+    stream = failing;
+    return true;
+}
+
 // Both ends of a pipe, as binary streams: first the reading end.
 inline std::pair<std::FILE*, std::FILE*> open_pipe() {
     int fds[2] = {-1, -1};

@@ -9,10 +9,9 @@
 // Usage: node browser_test.mjs chromium|firefox|webkit PAGE NODE_MODULES FIXTURES OUTDIR
 //        node browser_test.mjs ENGINE PAGE NODE_MODULES --time-to-prompt
 import { createServer } from "node:http";
-import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
+import { machine, tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -117,21 +116,39 @@ async function puppeteerEngine(name, { javascript = true, webassembly = true }) 
   };
 }
 
+// MiniBrowser, where Debian puts it: in the multiarch folder of the
+// WebKitGTK library it comes with, this machine's first where there are
+// several.
+function miniBrowser() {
+  const found = [];
+  for (const triplet of readdirSync("/usr/lib")) {
+    for (const api of ["webkit2gtk-4.1", "webkit2gtk-4.0", "webkitgtk-6.0"]) {
+      const file = path.join("/usr/lib", triplet, api, "MiniBrowser");
+      if (existsSync(file)) found.push(file);
+    }
+  }
+  found.sort((a, b) => Number(b.includes(`/${machine()}-`)) - Number(a.includes(`/${machine()}-`)));
+  if (!found.length) throw new Error("no MiniBrowser in /usr/lib/*/webkit*gtk-*/: install webkit2gtk-driver");
+  return found[0];
+}
+
 // MiniBrowser takes WebKit's settings on its command line; none of them,
 // nor anything else that reaches its web process, turns WebAssembly off.
-let webkitSessions = 0;
+// The driver listens on a port the system gives, and is used once it
+// answers there.
 async function webkitEngine({ javascript = true, webassembly = true }) {
   if (!webassembly) return null;
   const { Builder, Key } = require("selenium-webdriver");
-  const port = 4400 + ((process.pid * 4 + webkitSessions++) % 2000);
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore" });
-  await pause(500);
+  const { DriverService } = require("selenium-webdriver/remote");
+  const { findFreePort } = require("selenium-webdriver/net/portprober");
+  const port = await findFreePort("127.0.0.1");
+  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true });
   const session = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
+    .usingServer(await driver.start(60000))
     .withCapabilities({
       browserName: "MiniBrowser",
       "webkitgtk:browserOptions": {
-        binary: "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+        binary: miniBrowser(),
         args: ["--automation", ...(javascript ? [] : ["--enable-javascript=false"])],
       },
     })
@@ -180,7 +197,7 @@ async function webkitEngine({ javascript = true, webassembly = true }) {
     },
     close: async () => {
       await session.quit();
-      driverProcess.kill();
+      await driver.kill();
     },
   };
 }

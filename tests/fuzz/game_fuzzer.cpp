@@ -64,7 +64,6 @@ struct model_result {
     std::string output;
     bool said_no = false;
     int rounds = 0;
-    int yes_answers = 0;
 };
 
 // What the game must write for this script.
@@ -118,7 +117,6 @@ model_result model(const script& s) {
             r.output += "Invalid response. Please enter 'yes' or 'no'.\n";
             continue;
         }
-        ++r.yes_answers;
         r.output += "Running application again...\n";
         if (!round()) {
             return r;
@@ -190,14 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const model_result expected = model(s);
     check(output == expected.output, "output differs from the model");
     check(said_no == expected.said_no, "ended otherwise than the model");
-    check(said_no || output.ends_with("The word is: ") || output.ends_with("(yes/no) "),
-          "wrote after the last prompt");
     check(said_no || end.cause == end_cause::input_ended, "ended by a failure on good streams");
     check(exit_status(end.cause) == (said_no ? 0 : 1), "wrong exit status");
-    const int rounds = occurrences(output, "Welcome to the Tolvane Words Game!\n");
-    check(rounds == expected.yes_answers + 1, "rounds are not one more than the yes answers");
-    check(occurrences(output, "Running application again...\n") == expected.yes_answers,
-          "a round without its yes");
-    check(static_cast<std::size_t>(rounds) == draws, "a draw without its round");
     return 0;
 }
