@@ -4,20 +4,28 @@
 // player sends from the answer field at the transcript's end, through the
 // page's side of src/platform_web.cpp: takeByte, waitForInput and write.
 // The browser edits the line, so every keyboard, input method, paste and
-// screen reader works as in any text field. A game starts only when the
-// player asks and the page is shown, so that no clock runs on a word
-// nobody can see; when it ends, the page says how, and Enter plays again.
+// screen reader works as in any text field; the page around it takes the
+// player's keys and clicks as a terminal window does. A game starts only
+// when the player asks and the page is shown, and no line sent before a
+// word was shown answers it, so that no clock runs on a word nobody has
+// seen; when a game ends, the page says how, and Enter plays again.
 "use strict";
 
 const gameArea = document.getElementById("game");
 const transcript = document.getElementById("transcript");
 const field = document.getElementById("answer");
+const spelled = document.getElementById("spelled");
 const statusLine = document.getElementById("status");
 const startButton = document.getElementById("start");
 const keysHelp = document.getElementById("keys");
 
 const lineEnd = /\r\n|\r|\n/;
 const encoder = new TextEncoder();
+// A terminal's line editor keeps 4,095 characters of a line, and so does
+// the field; the rest of a longer paste is cut.
+const longestLine = 4095;
+const answerPrompt = "The word is:";
+const shownLabel = "The tolvane word is: ";
 
 // The game's code, compiled once; each game is a new instance of it.
 const compiled = (async () => {
@@ -30,6 +38,13 @@ const compiled = (async () => {
 let game = null;
 // Lines sent while no game was being played, kept for the next one.
 let leftOver = [];
+// Set for good once this browser cannot run the game.
+let broken = false;
+// How many words have been shown, in all games; each line sent remembers
+// how many had been when it was sent.
+let wordsShown = 0;
+// What the game asks for now: its last line, once it waits on it.
+let prompt = "";
 
 // ---- The transcript ---------------------------------------------------------
 
@@ -51,24 +66,54 @@ function show(text, style = "") {
 function keepInView() {
   (game ? field : startButton).scrollIntoView({ block: "nearest" });
 }
-// An on-screen keyboard shrinks what can be seen of the page.
-window.visualViewport?.addEventListener("resize", keepInView);
+// An on-screen keyboard shrinks what can be seen of the page, and the
+// field is brought back into view; a pinch-zoom changes the scale, and the
+// view stays where the player put it.
+let viewScale = window.visualViewport?.scale;
+window.visualViewport?.addEventListener("resize", () => {
+  if (visualViewport.scale !== viewScale) {
+    viewScale = visualViewport.scale;
+    return;
+  }
+  keepInView();
+});
 
-// The field is named by the question it answers: the transcript's last line.
-function labelField() {
-  const text = transcript.lastChild?.textContent ?? "";
-  const prompt = text.slice(text.lastIndexOf("\n") + 1).trim();
+// The field is named by the question it answers, the last line written;
+// while a word waits for its answer, the field's description spells it out
+// letter by letter, so that speech does not read it as a word.
+function labelField(written, lastLine) {
+  prompt = lastLine.trim();
   field.setAttribute("aria-label", prompt || "Your answer");
+  const shown = written.lastIndexOf(shownLabel);
+  if (shown >= 0) {
+    const word = written.slice(shown + shownLabel.length, written.indexOf("\n", shown));
+    spelled.textContent = `The tolvane word, letter by letter: ${[...word].join(", ")}.`;
+    wordsShown += 1;
+  }
+  if (prompt === answerPrompt) {
+    field.setAttribute("aria-describedby", "spelled");
+  } else {
+    field.removeAttribute("aria-describedby");
+  }
 }
 
 // ---- What the game reads and writes -----------------------------------------
 
+// The first longestLine characters of a line, never half a character.
+function cut(text) {
+  if (text.length <= longestLine) return text;
+  const end = /[\uD800-\uDBFF]/.test(text[longestLine - 1]) ? longestLine - 1 : longestLine;
+  return text.slice(0, end);
+}
+
 // A line the player sent: its text, shown in the transcript when the game
-// starts to read it, and its bytes with the line end.
-const sentLine = (text) => ({ text, bytes: encoder.encode(`${text}\n`), next: 0 });
+// starts to read it, its bytes with the line end, and how many words had
+// been shown when it was sent.
+const sentLine = (text) => ({ text, bytes: encoder.encode(`${text}\n`), next: 0, after: wordsShown });
 const inputEnds = { end: true };
 
 function send(item) {
+  if (broken) return;
   if (!game) {
     leftOver.push(item);
     startWhenOver();
@@ -83,15 +128,24 @@ function send(item) {
 // The page's side of the game's input and output.
 function pageFor(played) {
   const decoder = new TextDecoder();
+  let lastLine = "";
   return {
     // A byte; or endOfInput once the player ended input (and at every read
     // after, as a C library has it); or noneYet while nothing waits. The
-    // game says which values those are.
+    // game says which values those are. A line sent before the word now
+    // asked for was shown answers nothing: it is dropped unread.
     takeByte(endOfInput, noneYet) {
-      const line = played.lines[0];
+      let line = played.lines[0];
+      while (line && !line.end && line.next === 0 && prompt === answerPrompt && line.after < wordsShown) {
+        played.lines.shift();
+        line = played.lines[0];
+      }
       if (!line) return noneYet;
       if (line.end) return endOfInput;
-      if (line.next === 0) show(`${line.text}\n`, "typed");
+      if (line.next === 0) {
+        show(`${line.text}\n`, "typed");
+        field.removeAttribute("aria-describedby");
+      }
       const byte = line.bytes[line.next++];
       if (line.next === line.bytes.length) played.lines.shift();
       return byte;
@@ -99,8 +153,12 @@ function pageFor(played) {
     waitForInput: () => new Promise((resolve) => { played.wake = resolve; }),
     write(bytes) {
       if (played !== game) return;
-      show(decoder.decode(bytes, { stream: true }));
-      labelField();
+      // A round's lines and its prompt come in one write.
+      const text = decoder.decode(bytes, { stream: true });
+      show(text);
+      const lineStart = text.lastIndexOf("\n") + 1;
+      lastLine = lineStart > 0 ? text.slice(lineStart) : lastLine + text;
+      labelField(text, lastLine);
     },
     printErr(text) {
       if (played === game) show(`${text}\n`, "error");
@@ -115,19 +173,41 @@ const endings = {
   1: "The game is over: its input ended (Ctrl+D).",
   2: "The game is over: it could not read or write.",
   interrupted: "The game is over: you stopped it (Ctrl+C).",
-  failed: "The game stopped: this browser could not run it.",
 };
+const cannotRunHere =
+  "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
+  "Another browser, or the game at a terminal, will play it.";
+const stoppedHere =
+  "The game stopped: this browser could not run it. " +
+  "Another browser, or the game at a terminal, will play it.";
+
+// A new instance of the game, made from its compiled code; a failure at
+// any step rejects, so that no game hangs between starting and ending.
+function instantiate(module, page, played) {
+  return new Promise((resolve, reject) => {
+    createGame({
+      page,
+      instantiateWasm: (imports, ready) => {
+        WebAssembly.instantiate(module, imports).then((made) => ready(made, module), reject);
+        return {};
+      },
+      onAbort: reject,
+      print: (text) => played === game && show(`${text}\n`),
+      printErr: page.printErr,
+    }).then(resolve, reject);
+  });
+}
 
 async function startGame() {
-  if (game) return;
+  if (game || broken) return;
   const played = { lines: leftOver, wake: null };
   leftOver = [];
   game = played;
+  prompt = "";
   startButton.hidden = true;
   statusLine.textContent = "";
   gameArea.hidden = false;
   field.hidden = false;
-  field.value = "";
   field.focus();
   // No word, and so no clock, while nobody can see the page.
   while (document.visibilityState !== "visible") {
@@ -136,16 +216,7 @@ async function startGame() {
   let status;
   try {
     const module = await compiled;
-    const page = pageFor(played);
-    const instance = await createGame({
-      page,
-      instantiateWasm: (imports, ready) => {
-        WebAssembly.instantiate(module, imports).then((made) => ready(made, module));
-        return {};
-      },
-      print: (text) => played === game && show(`${text}\n`),
-      printErr: page.printErr,
-    });
+    const instance = await instantiate(module, pageFor(played), played);
     if (played !== game) return;
     played.instance = instance;
     status = await instance.ccall("main", "number", [], [], { async: true });
@@ -155,18 +226,37 @@ async function startGame() {
   endGame(played, status);
 }
 
+// This browser cannot run the game: the page says so in plain words, and
+// offers nothing that could not work.
+function cannotRun(words) {
+  broken = true;
+  game = null;
+  leftOver = [];
+  startButton.hidden = true;
+  keysHelp.hidden = true;
+  field.hidden = true;
+  field.removeAttribute("aria-describedby");
+  statusLine.textContent = words;
+}
+
 // Lines sent ahead of a game that ended by itself are kept, as a terminal
 // keeps them for the shell. The field stays where the player typed, and
 // Enter there plays again: focus moved to a button would take the rest of
 // the key press that ended the game as a click.
 function endGame(played, how) {
   if (played !== game) return;
+  if (how === "failed") {
+    cannotRun(stoppedHere);
+    return;
+  }
   game = null;
+  prompt = "";
   if (how !== "interrupted") {
     leftOver = played.lines.filter((item) => !item.end && item.next === 0).concat(leftOver);
   }
   statusLine.textContent = `${endings[how] ?? endings[2]} Press Enter to play again.`;
   field.setAttribute("aria-label", "Press Enter to play again");
+  field.removeAttribute("aria-describedby");
   startButton.textContent = "Play again";
   startButton.hidden = false;
   keepInView();
@@ -185,7 +275,7 @@ function startWhenOver() {
   startGame();
 }
 
-// ---- The player's keys ----------------------------------------------------------
+// ---- The player's keys and clicks -------------------------------------------
 
 // Puts text holding line ends in place of the field's selection, as a
 // terminal's line editor takes it: each line end is an Enter, which sends
@@ -195,15 +285,15 @@ function sendWith(inserted) {
   const { value, selectionStart, selectionEnd } = field;
   const lines = inserted.split(lineEnd);
   lines[0] = value.slice(0, selectionStart) + lines[0] + value.slice(selectionEnd);
-  field.value = lines.pop();
-  for (const line of lines) send(sentLine(line));
+  field.value = cut(lines.pop());
+  for (const line of lines) send(sentLine(cut(line)));
 }
 
 // Enter sends the field's whole line, a selection in it included.
 function sendLine() {
   const line = field.value;
   field.value = "";
-  send(sentLine(line));
+  send(sentLine(cut(line)));
 }
 
 // Text selected in the page, or in the text field that has the focus.
@@ -212,16 +302,50 @@ function textSelected() {
   return String(window.getSelection()) !== "" || (selectionStart ?? 0) !== (selectionEnd ?? 0);
 }
 
-field.addEventListener("keydown", (event) => {
-  if (event.isComposing || event.altKey || event.metaKey) return;
-  const plain = !event.ctrlKey && !event.shiftKey;
-  if (event.key === "Enter" && plain) {
+// The letter of a Ctrl key as a terminal takes it: the layout's letter
+// where that is a Latin one, else the key's place on the keyboard, so that
+// Ctrl+C and Ctrl+D work on every layout.
+function controlLetter(event) {
+  if (!event.ctrlKey || event.shiftKey || event.altKey || event.metaKey) return "";
+  const key = event.key ?? "";
+  if (/^[a-z]$/i.test(key)) return key.toLowerCase();
+  return /^Key[A-Z]$/.test(event.code ?? "") ? event.code.slice(3).toLowerCase() : "";
+}
+
+// A control the player can use: what takes its own keys and clicks.
+const isControl = (element) =>
+  Boolean(element?.closest?.("button, summary, a, input, textarea, select, label, [contenteditable]"));
+
+// Puts the focus back in the field, its text and cursor as they were.
+function focusField() {
+  field.focus({ preventScroll: true });
+}
+
+// A held key's repeats start nothing and send nothing: only its first
+// press counts, so that an Enter held on "no" does not start a game and
+// answer its first word.
+document.addEventListener("keydown", (event) => {
+  if (!event.repeat) return;
+  const activates = (event.key === "Enter" || event.key === " ") && event.target.closest?.("button, summary");
+  if (event.key === "Enter" || activates || ["c", "d", "v"].includes(controlLetter(event))) {
+    event.preventDefault();
+    event.stopImmediatePropagation();
+  }
+}, { capture: true });
+
+// The keys the field takes as a terminal's line editor does: Enter sends
+// the line, and Ctrl+D on an empty line ends input.
+function lineKey(event) {
+  if (event.key === "Enter" && !event.ctrlKey && !event.shiftKey) {
     event.preventDefault();
     sendLine();
-  } else if (event.ctrlKey && !event.shiftKey && event.key?.toLowerCase() === "d" && field.value === "") {
+  } else if (controlLetter(event) === "d" && field.value === "") {
     event.preventDefault();
     send(inputEnds);
   }
+}
+field.addEventListener("keydown", (event) => {
+  if (!event.isComposing && !event.altKey && !event.metaKey) lineKey(event);
 });
 
 // Text put in by a paste, a drop or an input method that holds line ends
@@ -247,21 +371,35 @@ field.addEventListener("beforeinput", (event) => {
 // Microtasks run between listeners, so a game may have ended on this very
 // key by now: a key that the field took is not taken again.
 document.addEventListener("keydown", (event) => {
-  if (event.defaultPrevented || event.isComposing || event.altKey || event.metaKey) return;
-  if (event.ctrlKey && !event.shiftKey && event.key?.toLowerCase() === "c" && game && !textSelected()) {
+  if (broken || event.defaultPrevented || event.isComposing || event.altKey || event.metaKey) return;
+  const letter = controlLetter(event);
+  if (letter === "c" && game && !textSelected()) {
     // The interrupt key: the game ends at once, as by the signal.
     event.preventDefault();
     const played = game;
     show(`${field.value}^C\n`, "typed");
     field.value = "";
     endGame(played, "interrupted");
-  } else if (event.key === "Enter" && !game && !event.ctrlKey && !event.shiftKey &&
+  } else if (event.key === "Enter" && !event.ctrlKey && !event.shiftKey && !game &&
              !event.target.closest?.("button, summary, a")) {
     event.preventDefault();
     startGame();
+  } else if (game && !isControl(event.target) &&
+             ((event.key?.length === 1 && !event.ctrlKey) || event.key === "Enter" ||
+              event.key === "Backspace" || letter === "d" || letter === "v")) {
+    // What is typed at the page goes to the field, as at a terminal window.
+    focusField();
+    lineKey(event);
   }
 });
 startButton.addEventListener("click", startGame);
+
+// A click or tap in the page that selects nothing, and is not on one of
+// its controls, puts the focus back in the field during a game.
+document.addEventListener("click", (event) => {
+  if (!game || isControl(event.target) || textSelected()) return;
+  focusField();
+});
 
 // ---- Opening ------------------------------------------------------------------------
 
@@ -269,9 +407,4 @@ statusLine.textContent = "Press Enter or the button to start. The clock starts w
 startButton.hidden = false;
 keysHelp.hidden = false;
 startButton.focus();
-compiled.catch(() => {
-  startButton.hidden = true;
-  statusLine.textContent =
-    "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
-    "Another browser, or the game at a terminal, will play it.";
-});
+compiled.catch(() => cannotRun(cannotRunHere));

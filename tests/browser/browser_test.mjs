@@ -1,280 +1,28 @@
 // SPDX-License-Identifier: MIT
 // The web page in a real browser engine, played as people play it: keys
-// typed one by one into the answer field, text pasted from the clipboard
-// or put in without a key, the page hidden and shown, a phone's screen;
-// the game's text read back from the page's transcript. Chromium and
-// Firefox are driven through puppeteer, WebKit (Safari's engine) through
-// WebKitWebDriver and its MiniBrowser. One table of cases runs in each
-// engine; each case loads the page afresh. Screenshots are kept.
+// typed one by one into the answer field, held and doubled, text pasted
+// from the clipboard or put in without a key, clicks and drags, the page
+// hidden and shown, a phone's screen, zoom; the game's text read back from
+// the page's transcript. One table of cases runs in each engine
+// (engines.mjs drives them); each case loads the page afresh. Screenshots
+// are kept.
 // Usage: node browser_test.mjs chromium|firefox|webkit PAGE NODE_MODULES FIXTURES OUTDIR
 //        node browser_test.mjs ENGINE PAGE NODE_MODULES --time-to-prompt
 import { createServer } from "node:http";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { machine, tmpdir } from "node:os";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+import {
+  answerPrompt, copy, desktop, expect, expectEqual, fieldOf, focusedOf, launch as launchEngine, over,
+  pause, phone, question, reversed, shiftClock, shownWord, start, statusOf, transcriptOf, verdictAfter,
+  waitFor, waitForEnd, waitForPrompt,
+} from "./engines.mjs";
 
 const [engine, pagePath, modules, fixtures, outDir] = process.argv.slice(2);
-const require = createRequire(path.resolve(modules, "..", "package.json"));
 const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
-
-const answerPrompt = "The word is: ";
-const question = "Do you want to run the app again? (yes/no) ";
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const desktop = { width: 800, height: 600 };
-const phone = { width: 390, height: 844, mobile: true };
-
-// ---- The engines, behind one interface ------------------------------------
-// launch(engine, settings) starts a browser, with JavaScript or WebAssembly
-// turned off where settings say so ({ javascript: false }, { webassembly:
-// false }), as a user or an administrator turns them off.
-// open(url, viewport) gives a page that can type(text), press(key, mods),
-// run(function, ...args) in the page, hide() and show() itself (another
-// tab in front, or its window minimized), resize(viewport), and take a
-// screenshot(file). What a driver cannot do is null: insertText(text)
-// (text put in without a key, as predictive text and dictation do),
-// scheme(light|dark), accessibilityTree(), errors (console errors) and
-// requests (every URL the page asked for).
-
-const chromiumFlags = [
-  "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-  "--disable-sync", "--no-first-run", "--disable-default-apps",
-  ...(process.getuid() === 0 ? ["--no-sandbox"] : []),
-];
-
-async function puppeteerEngine(name, { javascript = true, webassembly = true }) {
-  const puppeteer = require("puppeteer-core");
-  const browser = await puppeteer.launch({
-    browser: name === "chromium" ? "chrome" : "firefox",
-    executablePath: name === "chromium" ? "/usr/bin/chromium" : "/usr/bin/firefox-esr",
-    headless: true,
-    args: name === "chromium" ? [
-      ...chromiumFlags,
-      ...(javascript ? [] : ["--blink-settings=scriptEnabled=false"]),
-      // As Chrome's setting against the V8 optimizer does.
-      ...(webassembly ? [] : ["--js-flags=--jitless"]),
-    ] : [],
-    extraPrefsFirefox: {
-      ...(javascript ? {} : { "javascript.enabled": false }),
-      ...(webassembly ? {} : { "javascript.options.wasm": false }),
-    },
-  });
-  return {
-    async open(url, viewport = desktop) {
-      const page = await browser.newPage();
-      const errors = [];
-      const requests = [];
-      page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
-      page.on("pageerror", (error) => errors.push(String(error)));
-      page.on("request", (request) => requests.push(request.url()));
-      // A phone's viewport is a touch screen's, as puppeteer emulates one.
-      const resize = (size) => page.setViewport({ width: size.width, height: size.height,
-        isMobile: Boolean(size.mobile), hasTouch: Boolean(size.mobile) });
-      await resize(viewport);
-      await page.goto(url);
-      let front = null;
-      return {
-        errors,
-        requests,
-        type: (text) => page.keyboard.type(text, { delay: 5 }),
-        async press(key, { ctrl = false, shift = false } = {}) {
-          if (ctrl) await page.keyboard.down("Control");
-          if (shift) await page.keyboard.down("Shift");
-          await page.keyboard.press(key);
-          if (shift) await page.keyboard.up("Shift");
-          if (ctrl) await page.keyboard.up("Control");
-        },
-        // CDP's Input.insertText: an input event with no key, as an input
-        // method sends it.
-        insertText: name === "chromium" ? (text) => page.keyboard.sendCharacter(text) : null,
-        run: (fn, ...args) => page.evaluate(fn, ...args),
-        async hide() {
-          front = await browser.newPage();
-          await front.bringToFront();
-        },
-        async show() {
-          await page.bringToFront();
-          await front?.close();
-          front = null;
-        },
-        resize,
-        scheme: name === "chromium"
-          ? (value) => page.emulateMediaFeatures([{ name: "prefers-color-scheme", value }])
-          : null,
-        accessibilityTree: name === "chromium"
-          ? () => page.accessibility.snapshot({ interestingOnly: false })
-          : null,
-        screenshot: (file) => page.screenshot({ path: file }),
-        close: async () => {
-          await front?.close();
-          await page.close();
-        },
-      };
-    },
-    close: () => browser.close(),
-  };
-}
-
-// MiniBrowser, where Debian puts it: in the multiarch folder of the
-// WebKitGTK library it comes with, this machine's first where there are
-// several.
-function miniBrowser() {
-  const found = [];
-  for (const triplet of readdirSync("/usr/lib")) {
-    for (const api of ["webkit2gtk-4.1", "webkit2gtk-4.0", "webkitgtk-6.0"]) {
-      const file = path.join("/usr/lib", triplet, api, "MiniBrowser");
-      if (existsSync(file)) found.push(file);
-    }
-  }
-  found.sort((a, b) => Number(b.includes(`/${machine()}-`)) - Number(a.includes(`/${machine()}-`)));
-  if (!found.length) throw new Error("no MiniBrowser in /usr/lib/*/webkit*gtk-*/: install webkit2gtk-driver");
-  return found[0];
-}
-
-// MiniBrowser takes WebKit's settings on its command line; none of them,
-// nor anything else that reaches its web process, turns WebAssembly off.
-// The driver listens on a port the system gives, and is used once it
-// answers there.
-async function webkitEngine({ javascript = true, webassembly = true }) {
-  if (!webassembly) return null;
-  const { Builder, Key } = require("selenium-webdriver");
-  const { DriverService } = require("selenium-webdriver/remote");
-  const { findFreePort } = require("selenium-webdriver/net/portprober");
-  const port = await findFreePort("127.0.0.1");
-  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true });
-  const session = await new Builder()
-    .usingServer(await driver.start(60000))
-    .withCapabilities({
-      browserName: "MiniBrowser",
-      "webkitgtk:browserOptions": {
-        binary: miniBrowser(),
-        args: ["--automation", ...(javascript ? [] : ["--enable-javascript=false"])],
-      },
-    })
-    .build();
-  const keys = {
-    Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Delete: Key.DELETE,
-    Home: Key.HOME, End: Key.END, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
-    ArrowUp: Key.ARROW_UP,
-  };
-  return {
-    async open(url, viewport = desktop) {
-      let size = viewport;
-      await session.manage().window().setRect({ width: size.width, height: size.height });
-      await session.get(url);
-      const run = (fn, ...args) => session.executeScript(`return (${fn})(...arguments);`, ...args);
-      return {
-        errors: null,
-        requests: null,
-        async type(text) {
-          for (const c of text) {
-            await session.actions().sendKeys(c === "\n" ? Key.ENTER : c).perform();
-          }
-        },
-        async press(key, { ctrl = false, shift = false } = {}) {
-          const actions = session.actions();
-          if (ctrl) actions.keyDown(Key.CONTROL);
-          if (shift) actions.keyDown(Key.SHIFT);
-          actions.sendKeys(keys[key] ?? key);
-          if (shift) actions.keyUp(Key.SHIFT);
-          if (ctrl) actions.keyUp(Key.CONTROL);
-          await actions.perform();
-        },
-        insertText: null,
-        run,
-        hide: () => session.manage().window().minimize(),
-        show: () => session.manage().window().setRect({ width: size.width, height: size.height }),
-        async resize(next) {
-          size = next;
-          await session.manage().window().setRect({ width: size.width, height: size.height });
-        },
-        scheme: null,
-        accessibilityTree: null,
-        screenshot: async (file) => writeFileSync(file, Buffer.from(await session.takeScreenshot(), "base64")),
-        close: async () => {},
-      };
-    },
-    close: async () => {
-      await session.quit();
-      await driver.kill();
-    },
-  };
-}
-
-// ---- The page, as a player sees it ----------------------------------------
-
-const transcriptOf = (page) => page.run(() => document.getElementById("transcript").textContent);
-const statusOf = (page) => page.run(() => document.getElementById("status").textContent);
-const fieldOf = (page) => page.run(() => document.getElementById("answer").value);
-const focusedOf = (page) => page.run(() => document.activeElement.id || document.activeElement.tagName);
-
-// Waits until test(value of read(page)) holds, for at most 30 s, and
-// returns the value.
-async function waitFor(page, read, test, what) {
-  let value;
-  for (const start = Date.now(); Date.now() - start < 30000; await pause(20)) {
-    value = await read(page);
-    if (test(value)) return value;
-  }
-  throw new Error(`waited in vain for ${what}; the transcript:\n${await transcriptOf(page)}\nthe status: ${await statusOf(page)}`);
-}
-const waitForPrompt = (page, prompt) =>
-  waitFor(page, transcriptOf, (text) => text.endsWith(prompt), JSON.stringify(prompt));
-const waitForEnd = (page) => waitFor(page, statusOf, (text) => text.startsWith("The game is over"), "the game's end");
-const over = (how) => `The game is over: ${how}. Press Enter to play again.`;
-
-// Starts a game as a player does: Enter, once the page is ready for it.
-async function start(page) {
-  await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
-  await page.press("Enter");
-  return waitForPrompt(page, answerPrompt);
-}
-
-// Puts text on the clipboard as a player does: selected in a text area,
-// then copied with Ctrl+C. The field has the focus back after, with its
-// cursor at the end, or at the place given.
-async function copy(page, text, cursor = null) {
-  await page.run((copied) => {
-    const area = document.createElement("textarea");
-    area.id = "clipboard-source";
-    area.value = copied;
-    area.style.position = "fixed";
-    area.style.top = "0";
-    document.body.append(area);
-    area.focus();
-    area.select();
-  }, text);
-  await page.press("c", { ctrl: true });
-  await page.run((at) => {
-    document.getElementById("clipboard-source").remove();
-    const field = document.getElementById("answer");
-    field.focus();
-    const place = at ?? field.value.length;
-    field.setSelectionRange(place, place);
-  }, cursor);
-}
-
-const shownWord = (text) => [...text.matchAll(/The tolvane word is: ([a-z]+)\n/g)].pop()[1];
-const reversed = (word) => [...word].reverse().join("");
-const verdictAfter = (answer, verdict) => `${answerPrompt}${answer}\n--------------------\n${verdict}\n${question}`;
-
-// Moves the page's clock (performance.now, which the game's clock reads)
-// on by ms, as if that time had passed.
-const shiftClock = (page, ms) =>
-  page.run((by) => {
-    const now = performance.now.bind(performance);
-    performance.now = () => now() + by;
-  }, ms);
-
-function expectEqual(actual, expected, what) {
-  if (actual !== expected) {
-    throw new Error(`${what}:\n--- expected\n${expected}\n--- actual\n${actual}`);
-  }
-}
-function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}
+const launch = (settings = {}) => launchEngine(engine, modules, settings);
+const note = (what) => console.log(`${engine}: note: ${what}`);
 
 // The scripted game's transcript as the page shows it: each answer after
 // its prompt, with its line end; the words shown marked as "{shown}".
@@ -312,6 +60,58 @@ async function webHost() {
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => server.close() };
 }
+
+// Makes the game take ms longer to start, as on a slow machine: every
+// instance of it is made that much later.
+const slowStart = (page, ms) =>
+  page.run((by) => {
+    const instantiate = WebAssembly.instantiate.bind(WebAssembly);
+    WebAssembly.instantiate = (...args) =>
+      new Promise((resolve) => setTimeout(resolve, by)).then(() => instantiate(...args));
+  }, ms);
+
+// Waits for the round that follows a "yes", the nth of the game.
+const waitForRound = (page, nth) =>
+  waitFor(page, transcriptOf, (t) => t.split("Welcome").length === nth + 1 && t.endsWith(answerPrompt),
+    `round ${nth}`);
+
+// Answers the current round wrong and plays another, once for each round.
+async function playRounds(page, rounds) {
+  for (let round = 0; round < rounds; round++) {
+    const played = (await transcriptOf(page)).split("Welcome").length - 1;
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    await page.type("yes\n");
+    await waitForRound(page, played + 1);
+  }
+}
+
+// A Ctrl key whose character is not the Latin letter of its place, as on
+// a Russian or Greek layout: a real key where the driver can send one,
+// else the page's own event.
+async function controlKeyAt(page, key, code) {
+  if (page.keyAt) {
+    await page.keyAt(key, code, { ctrl: true });
+  } else {
+    await page.run((k, c) => (document.activeElement ?? document.body).dispatchEvent(
+      new KeyboardEvent("keydown", { key: k, code: c, ctrlKey: true, bubbles: true, cancelable: true })), key, code);
+  }
+}
+
+// Each control's box, and the field's with its focus ring (3 px wide, 2 px
+// off its border) around it.
+const boxesOf = (page) => page.run(() => {
+  const box = (element) => {
+    const { top, bottom, left, right, width, height } = element.getBoundingClientRect();
+    return { top, bottom, left, right, width, height, shown: width > 0 && height > 0 };
+  };
+  return {
+    answer: box(document.getElementById("answer")),
+    start: box(document.getElementById("start")),
+    keys: box(document.querySelector("#keys summary")),
+    view: { width: innerWidth, height: innerHeight },
+  };
+});
 
 // ---- The cases --------------------------------------------------------------
 // Each gets a page of its own, opened at its viewport (desktop unless it
@@ -411,7 +211,7 @@ const cases = [
       await start(page);
       await page.type("ab");
       await page.press("ArrowLeft");
-      await copy(page, "x\nn", 1);
+      await copy(page, "x\nn", { cursor: 1 });
       await page.press("v", { ctrl: true });
       await waitForPrompt(page, question);
       expectEqual(await fieldOf(page), "n", "what the paste left in the field");
@@ -434,6 +234,8 @@ const cases = [
       });
       expectEqual(left.tag, "SUMMARY", "what Tab moved the focus to");
       expect(left.outline !== "none" && left.width >= 2, `no visible focus ring: ${JSON.stringify(left)}`);
+      await page.type("q"); // a key typed at a control stays with it
+      expectEqual(await focusedOf(page), "SUMMARY", "what has the focus after a key typed at the Keys control");
       await page.press("Tab", { shift: true });
       expectEqual(await focusedOf(page), "answer", "what Shift+Tab moved the focus to");
       expectEqual(await fieldOf(page), "ab", "the field after Tab and Shift+Tab");
@@ -498,35 +300,253 @@ const cases = [
     },
   },
   {
-    name: "keeps lines sent ahead for the prompts that ask, and starts a new game on an Enter sent after no",
+    name: "answers no word with a line sent before it was shown, keeps lines typed ahead of the question, and starts a game on an Enter after no",
     async run(page) {
       await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
-      await page.press("Enter");
-      await page.type("x\nyes\n"); // at once, before the game has asked
-      await waitFor(page, transcriptOf, (t) => t.includes("Running application again...") && t.endsWith(answerPrompt),
-        "the second round");
+      await slowStart(page, 1000);
+      await page.press("Enter"); // starts the game
+      await page.press("Enter"); // the key bounced, or was pressed twice
+      await page.type("early\n");
+      expectEqual(await transcriptOf(page), "", "the transcript before the first word");
+      const word = reversed(shownWord(await waitForPrompt(page, answerPrompt)));
+      await pause(300);
+      let text = await transcriptOf(page);
+      expect(text.endsWith(answerPrompt), `a line sent before the first word answered it:\n${text}`);
+      // The answer, a yes and a line for a word not shown yet, at once.
+      await copy(page, `${word}\nyes\nearly\n`);
+      await page.press("v", { ctrl: true });
+      await waitForRound(page, 2);
+      await pause(300);
+      text = await transcriptOf(page);
+      expect(text.includes(`${verdictAfter(word, "You Won!")}yes\nRunning application again...\n`),
+        `the lines typed ahead were not the game's answers:\n${text}`);
+      expect(text.endsWith(answerPrompt), `a line sent before the second word answered it:\n${text}`);
+      // Lines after "no": the Enter after them asks for a new game.
       await copy(page, "x\nno\n\n");
       await page.press("v", { ctrl: true });
       await waitFor(page, transcriptOf, (t) => t.split("Running application...").length === 3 && t.endsWith(answerPrompt),
         "a new game after no and Enter");
-      const text = await transcriptOf(page);
-      expect(text.includes(`${verdictAfter("x", "Wrong word!\nYou lost!")}yes\nRunning application again...`),
-        `the lines typed ahead were not the game's answers:\n${text}`);
+      text = await transcriptOf(page);
       expect(text.includes(`${verdictAfter("x", "Wrong word!\nYou lost!")}no\nExiting the application.\nRunning application...\n`),
         `the pasted lines were not an answer, a no and a new game:\n${text}`);
       expectEqual(await statusOf(page), "", "the page's word once the new game started");
+      // Play again clicked, and Enter 150 ms later.
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      await page.type("no\n");
+      await waitForEnd(page);
+      await page.run(() => document.getElementById("start").click());
+      await pause(150);
+      await page.press("Enter");
+      await waitFor(page, transcriptOf, (t) => t.split("Running application...").length === 4 && t.endsWith(answerPrompt),
+        "a game after Play again");
+      await pause(300);
+      text = await transcriptOf(page);
+      expect(text.endsWith(answerPrompt), `the Enter after Play again answered the new word:\n${text.slice(-300)}`);
     },
   },
   {
-    name: "judges a pasted line of a megabyte wrong, with the game's memory flat",
+    name: "takes a held Enter as one press: on the start button it starts a game and answers nothing, on no it starts none",
+    async run(page) {
+      if (engine === "webkit") note("the driver sends a held key once: its repeats are the page's own events");
+      await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
+      await page.hold("Enter", 3);
+      await waitForPrompt(page, answerPrompt);
+      await pause(300);
+      let text = await transcriptOf(page);
+      expect(text.endsWith(answerPrompt), `the held Enter answered the first word:\n${text}`);
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      await page.type("no");
+      await page.hold("Enter", 3);
+      expectEqual(await waitForEnd(page), over("you answered no"), "the page's word on the end");
+      await pause(500);
+      text = await transcriptOf(page);
+      expect(text.endsWith(`${question}no\nExiting the application.\n`), `the held Enter went on after no:\n${text}`);
+    },
+  },
+  {
+    name: "cuts a pasted line at 4,095 characters, as a terminal does, and stays quick after twenty pastes of a megabyte",
     async run(page) {
       await start(page);
-      const before = await page.run(() => game.instance.HEAP8.length);
-      await copy(page, `${"x".repeat(1 << 20)}\n`);
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      await copy(page, `${"z".repeat(1 << 20)}\n`);
+      for (let paste = 0; paste < 20; paste++) await page.press("v", { ctrl: true });
+      let text = await waitFor(page, transcriptOf, (t) => t.split("Invalid response").length === 21 && t.endsWith(question),
+        "the twenty answers");
+      expect(text.includes(`${question}${"z".repeat(4095)}\nInvalid response`),
+        `not the line's first 4,095 characters:\n${text.slice(-300)}`);
+      expect(text.length < 200000, `the transcript holds ${text.length} characters after twenty pastes`);
+      if (page.rendererKiB) {
+        const kib = page.rendererKiB();
+        console.log(`${engine}: the renderer holds ${kib} KiB after twenty pastes of a megabyte`);
+        expect(kib < 300 * 1024, `the renderer holds ${kib} KiB, more than 300 MB`);
+      }
+      await page.type("yes\n");
+      const word = reversed(shownWord(await waitForRound(page, 2)));
+      await pause(1000);
+      await page.type(`${word}\n`);
+      text = await waitForPrompt(page, question);
+      expect(text.endsWith(verdictAfter(word, "You Won!")), `a right answer sent 1 s after its word was not won:\n${text.slice(-300)}`);
+      // Pasted with no line end, the field keeps as much.
+      await copy(page, "y".repeat(1 << 20));
       await page.press("v", { ctrl: true });
+      expectEqual((await fieldOf(page)).length, 4095, "the characters a paste put in the field");
+    },
+  },
+  {
+    name: "puts the focus back in the field on a click that selects nothing, with its text and cursor; a drag still selects, and keys typed at the page go to the field",
+    async run(page) {
+      const word = reversed(shownWord(await start(page)));
+      await page.type(word.slice(1)); // the first letter forgotten
+      await page.press("Home");
+      const points = await page.run(() => {
+        const game = document.getElementById("game").getBoundingClientRect();
+        const heading = document.querySelector("h1").getBoundingClientRect();
+        return [[game.left + 20, game.top + 8], [game.right - 8, game.top + 8], [innerWidth - 3, game.top + 8],
+          [heading.left + 10, heading.top + 10]];
+      });
+      for (const [x, y] of points) {
+        await page.click(x, y);
+        const after = await page.run(() => [document.activeElement.id, document.getElementById("answer").value,
+          document.getElementById("answer").selectionStart].join(" "));
+        expectEqual(after, `answer ${word.slice(1)} 0`,
+          `the focus, the field and its cursor after a click at ${Math.round(x)},${Math.round(y)}`);
+      }
+      // A drag across the transcript selects text, and the selection stays.
+      const line = await page.run(() => {
+        const text = document.getElementById("transcript").firstChild.firstChild;
+        const range = document.createRange();
+        const at = text.data.indexOf("The tolvane word is:");
+        range.setStart(text, at);
+        range.setEnd(text, at + 20);
+        const box = range.getBoundingClientRect();
+        return [box.left + 2, box.top + box.height / 2, box.right - 2];
+      });
+      await page.drag(line[0], line[1], line[2], line[1]);
+      const dragged = await page.run(() => ({ selected: String(getSelection()), focused: document.activeElement.id }));
+      expect(dragged.selected.length > 5 && dragged.focused !== "answer",
+        `the drag did not leave its selection: ${JSON.stringify(dragged)}`);
+      // With the focus on no control, what is typed goes to the field.
+      await page.run(() => { getSelection().removeAllRanges(); document.activeElement.blur(); });
+      await page.type(word[0]);
+      expectEqual(await fieldOf(page), word, "the field after a key typed at the page");
+      await page.run(() => document.activeElement.blur());
+      await page.press("Enter");
       const text = await waitForPrompt(page, question);
-      expect(text.endsWith(`x\n--------------------\nWrong word!\nYou lost!\n${question}`), `no wrong verdict:\n${text.slice(-300)}`);
-      expectEqual(await page.run(() => game.instance.HEAP8.length), before, "the game's memory in bytes");
+      expect(text.endsWith(verdictAfter(word, "You Won!")), `the word mended after the clicks was not won:\n${text}`);
+    },
+  },
+  {
+    name: "keeps what a paste leaves in the field, between games too",
+    async run(page) {
+      await start(page);
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      await page.type("no\n");
+      await waitForEnd(page);
+      await copy(page, "yes\nhav");
+      await page.press("v", { ctrl: true });
+      await waitFor(page, transcriptOf, (t) => t.split("Running application...").length === 3 && t.endsWith(answerPrompt),
+        "a new game");
+      expectEqual(await fieldOf(page), "hav", "what the paste left in the field");
+    },
+  },
+  {
+    name: "takes Ctrl+D and Ctrl+C by the key's place where the layout's letter is not a Latin one",
+    async run(page) {
+      if (!page.keyAt) note("the driver sends no key whose character differs from its place: the page's own events stand in");
+      await start(page);
+      await controlKeyAt(page, "в", "KeyD"); // Ctrl+D on a Russian layout
+      expectEqual(await waitForEnd(page), over("its input ended (Ctrl+D)"), "Ctrl+D on a Russian layout");
+      await page.press("Enter");
+      await waitFor(page, transcriptOf, (t) => t.split("Running application...").length === 3 && t.endsWith(answerPrompt),
+        "a new game");
+      await page.run(() => {
+        const text = document.getElementById("transcript").firstChild.firstChild;
+        const range = document.createRange();
+        document.activeElement.blur();
+        range.setStart(text, 0);
+        range.setEnd(text, 7);
+        getSelection().removeAllRanges();
+        getSelection().addRange(range);
+      });
+      await controlKeyAt(page, "ψ", "KeyC"); // Ctrl+C on a Greek layout, text selected: a copy
+      await pause(300);
+      expectEqual(await statusOf(page), "", "the page's word after Ctrl+C with text selected");
+      await page.run(() => {
+        getSelection().removeAllRanges();
+        document.getElementById("answer").focus();
+      });
+      await page.type("ha");
+      await controlKeyAt(page, "с", "KeyC"); // Ctrl+C on a Russian layout
+      expectEqual(await waitForEnd(page), over("you stopped it (Ctrl+C)"), "Ctrl+C on a Russian layout");
+      const text = await transcriptOf(page);
+      expect(text.endsWith(`${answerPrompt}ha^C\n`), `not the interrupt's echo:\n${text}`);
+    },
+  },
+  {
+    name: "ends a game it cannot make with plain words, for good",
+    async run(page) {
+      await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
+      await page.run(() => { WebAssembly.instantiate = () => Promise.reject(new Error("out of memory")); });
+      await page.press("Enter");
+      expectEqual(await waitFor(page, statusOf, (t) => t.startsWith("The game stopped"), "the page's words"),
+        "The game stopped: this browser could not run it. Another browser, or the game at a terminal, will play it.",
+        "the page's words on a game it could not make");
+      await page.press("Enter");
+      await page.run(() => document.getElementById("start").click());
+      await pause(300);
+      const shown = await page.run(() => [
+        document.getElementById("status").textContent,
+        ...["start", "keys", "answer"].filter((id) => !document.getElementById(id).hidden),
+        document.getElementById("transcript").textContent,
+      ].join("|"));
+      expectEqual(shown, "The game stopped: this browser could not run it. Another browser, or the game at a terminal, will play it.|",
+        "what the page shows after Enter and a click: its words|the controls shown|the transcript");
+    },
+  },
+  {
+    name: "keeps the field and its focus ring in view at 200 % zoom, and makes every control at least 24 px square",
+    viewport: { width: 640, height: 400 },
+    async run(page) {
+      await start(page);
+      await playRounds(page, 3);
+      let boxes = await boxesOf(page);
+      const ring = 5;
+      expect(boxes.answer.top - ring >= 0 && boxes.answer.bottom + ring <= boxes.view.height &&
+             boxes.answer.left - ring >= 0 && boxes.answer.right + ring <= boxes.view.width,
+      `the field with its ring is not all in view: ${JSON.stringify(boxes)}`);
+      await page.screenshot(path.join(outDir, `browser-${engine}-zoom.png`));
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      await page.type("no\n");
+      await waitForEnd(page);
+      boxes = await boxesOf(page);
+      for (const name of ["answer", "start", "keys"]) {
+        const box = boxes[name];
+        expect(box.shown && box.width >= 24 && box.height >= 24, `the ${name} control is ${box.width}×${box.height} px`);
+      }
+    },
+  },
+  {
+    name: "leaves the view where a pinch-zoom puts it",
+    viewport: phone,
+    async run(page) {
+      if (!page.pinch) {
+        note("the driver cannot pinch");
+        return;
+      }
+      await start(page);
+      await playRounds(page, 4);
+      await page.run(() => scrollTo(0, 0));
+      await pause(300);
+      await page.pinch(195, 300, 2);
+      await pause(500);
+      const view = await page.run(() => ({ scrollY, scale: visualViewport.scale }));
+      expect(view.scale > 1.5, `the pinch did not zoom: ${JSON.stringify(view)}`);
+      expectEqual(view.scrollY, 0, "where the page was scrolled to by a pinch-zoom");
     },
   },
   {
@@ -534,9 +554,7 @@ const cases = [
     viewport: phone,
     async run(page) {
       await start(page);
-      await copy(page, "x\nyes\n".repeat(4));
-      await page.press("v", { ctrl: true });
-      await waitFor(page, transcriptOf, (t) => t.split("Welcome").length === 6 && t.endsWith(answerPrompt), "the fifth round");
+      await playRounds(page, 4);
       const sizes = await page.run(() => ({
         game: parseFloat(getComputedStyle(document.getElementById("game")).fontSize),
         field: parseFloat(getComputedStyle(document.getElementById("answer")).fontSize),
@@ -546,6 +564,14 @@ const cases = [
       expect(sizes.game >= 16 && sizes.field >= 16, `text under 16 px: ${JSON.stringify(sizes)}`);
       expect(sizes.scrollWidth <= sizes.width, `sideways scrolling: ${JSON.stringify(sizes)}`);
       await page.screenshot(path.join(outDir, `browser-${engine}-phone.png`));
+      // A tap on the transcript puts the focus back in the field.
+      await page.run(() => document.activeElement.blur());
+      const [x, y] = await page.run(() => {
+        const box = document.getElementById("transcript").getBoundingClientRect();
+        return [box.left + 30, Math.max(box.top, 0) + 30];
+      });
+      await page.tap(x, y);
+      expectEqual(await focusedOf(page), "answer", "what has the focus after a tap on the transcript");
       // The on-screen keyboard takes the lower 394 px of the screen.
       await page.resize({ ...phone, height: 450 });
       const seen = await waitFor(page, (p) => p.run(() => {
@@ -613,6 +639,8 @@ const cases = [
         return {
           role: document.getElementById("transcript").getAttribute("role"),
           label: field.getAttribute("aria-label"),
+          description: [...(field.getAttribute("aria-describedby") ?? "").split(" ")]
+            .map((id) => document.getElementById(id)?.textContent ?? "").join(" ").trim(),
           // What a phone's keyboard would change in an answer: all off.
           keyboard: ["autocapitalize", "autocorrect", "spellcheck", "autocomplete"]
             .map((name) => `${name}=${field.getAttribute(name)}`).join(" "),
@@ -620,6 +648,9 @@ const cases = [
       });
       expectEqual(found.role, "log", "the transcript's role (a live region)");
       expectEqual(found.label, answerPrompt.trim(), "the field's name");
+      const shown = shownWord(await transcriptOf(page));
+      const spelled = `The tolvane word, letter by letter: ${[...shown].join(", ")}.`;
+      expectEqual(found.description, spelled, "the field's description while its word waits");
       expectEqual(found.keyboard, "autocapitalize=none autocorrect=off spellcheck=false autocomplete=off",
         "what the field lets a keyboard change");
       if (page.accessibilityTree) {
@@ -627,11 +658,18 @@ const cases = [
         const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
         walk(await page.accessibilityTree());
         expect(nodes.some((n) => n.role === "log"), "no log in the accessibility tree");
-        expect(nodes.some((n) => n.role === "textbox" && n.name === answerPrompt.trim()),
-          `no textbox named "${answerPrompt.trim()}" in the accessibility tree`);
+        const box = nodes.find((n) => n.role === "textbox" && n.name === answerPrompt.trim());
+        expect(box, `no textbox named "${answerPrompt.trim()}" in the accessibility tree`);
+        expectEqual(box.description, spelled, "the textbox's description in the accessibility tree");
         expect(nodes.some((n) => (n.name ?? "").includes("The tolvane word is:")),
           "the reversed word is not in the accessibility tree");
       }
+      // Once answered, the word is no longer described; the log goes on.
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+      const after = await page.run(() => [document.getElementById("answer").getAttribute("aria-label"),
+        document.getElementById("answer").getAttribute("aria-describedby")].join("|"));
+      expectEqual(after, `${question.trim()}|`, "the field's name and description at the question");
     },
   },
   {
@@ -688,7 +726,10 @@ const cases = [
           const page = await browser.open(pageUrl);
           const text = await waitFor(page, (p) => p.run(() => document.body.innerText), (t) => t.includes(words),
             `the words "${words}"`);
-          expect(!/Start the game|Aborted|CompileError/.test(text), `more than plain words:\n${text}`);
+          expect(!/Start the game|Keys|Aborted|CompileError/.test(text), `more than plain words:\n${text}`);
+          await page.press("Enter");
+          await pause(500);
+          expectEqual(await page.run(() => document.body.innerText), text, "the page after Enter");
         } finally {
           await browser.close();
         }
@@ -727,8 +768,6 @@ async function timeToBlank(browser, url) {
   return took;
 }
 
-const launch = (settings = {}) =>
-  engine === "webkit" ? webkitEngine(settings) : puppeteerEngine(engine, settings);
 const browser = await launch();
 let failed = 0;
 try {

@@ -1,0 +1,358 @@
+// SPDX-License-Identifier: MIT
+// The browser engines behind one interface, and the page as a player sees
+// it, for the browser tests and the monkey run. Chromium and Firefox are
+// driven through puppeteer, WebKit (Safari's engine) through
+// WebKitWebDriver and its MiniBrowser.
+//
+// launch(engine, modules, settings) starts a browser, with JavaScript or
+// WebAssembly turned off where settings say so ({ javascript: false },
+// { webassembly: false }), as a user or an administrator turns them off;
+// null where the driver cannot. open(url, viewport) gives a page that can:
+// type(text), press(key, mods), hold(key, repeats) (a held key and its
+// repeats), click(x, y), drag(x1, y1, x2, y2) and tap(x, y) at points of
+// the viewport, run(function, ...args) in the page, hide() and show()
+// itself (another tab in front, or its window minimized), resize(viewport),
+// and take a screenshot(file). What a driver cannot do is null:
+// insertText(text) (text put in without a key, as predictive text and
+// dictation do), keyAt(key, code, mods) (a key whose character and place
+// differ, as on another layout), pinch(x, y, scale), scheme(light|dark),
+// accessibilityTree(), rendererKiB() (the memory of the page's process),
+// errors (console errors) and requests (every URL the page asked for).
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { machine } from "node:os";
+import path from "node:path";
+
+export const answerPrompt = "The word is: ";
+export const question = "Do you want to run the app again? (yes/no) ";
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const desktop = { width: 800, height: 600 };
+export const phone = { width: 390, height: 844, mobile: true };
+
+const chromiumFlags = [
+  "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+  "--disable-sync", "--no-first-run", "--disable-default-apps",
+  ...(process.getuid() === 0 ? ["--no-sandbox"] : []),
+];
+
+// The resident memory, in KiB, of the largest of a browser's renderer
+// processes: those of its descendants started as renderers.
+function rendererKiB(browserPid) {
+  const parents = new Map();
+  const renderers = [];
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = readFileSync(`/proc/${pid}/status`, "utf8");
+      parents.set(Number(pid), Number(status.match(/^PPid:\s+(\d+)/m)[1]));
+      if (readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) {
+        renderers.push({ pid: Number(pid), kib: Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0) });
+      }
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  const descends = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === browserPid) return true;
+    return false;
+  };
+  return Math.max(0, ...renderers.filter((r) => descends(r.pid)).map((r) => r.kib));
+}
+
+async function puppeteerEngine(require, name, { javascript = true, webassembly = true }) {
+  const puppeteer = require("puppeteer-core");
+  const browser = await puppeteer.launch({
+    browser: name === "chromium" ? "chrome" : "firefox",
+    executablePath: name === "chromium" ? "/usr/bin/chromium" : "/usr/bin/firefox-esr",
+    headless: true,
+    args: name === "chromium" ? [
+      ...chromiumFlags,
+      ...(javascript ? [] : ["--blink-settings=scriptEnabled=false"]),
+      // As Chrome's setting against the V8 optimizer does.
+      ...(webassembly ? [] : ["--js-flags=--jitless"]),
+    ] : [],
+    extraPrefsFirefox: {
+      ...(javascript ? {} : { "javascript.enabled": false }),
+      ...(webassembly ? {} : { "javascript.options.wasm": false }),
+    },
+  });
+  const chromium = name === "chromium";
+  return {
+    async open(url, viewport = desktop) {
+      const page = await browser.newPage();
+      const errors = [];
+      const requests = [];
+      page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
+      page.on("pageerror", (error) => errors.push(String(error)));
+      page.on("request", (request) => requests.push(request.url()));
+      const cdp = chromium ? await page.createCDPSession() : null;
+      // A phone's viewport is a touch screen's, as puppeteer emulates one.
+      const resize = (size) => page.setViewport({ width: size.width, height: size.height,
+        isMobile: Boolean(size.mobile), hasTouch: Boolean(size.mobile) });
+      await resize(viewport);
+      await page.goto(url);
+      let front = null;
+      const withMods = async ({ ctrl = false, shift = false }, act) => {
+        if (ctrl) await page.keyboard.down("Control");
+        if (shift) await page.keyboard.down("Shift");
+        await act();
+        if (shift) await page.keyboard.up("Shift");
+        if (ctrl) await page.keyboard.up("Control");
+      };
+      return {
+        errors,
+        requests,
+        type: (text) => page.keyboard.type(text, { delay: 5 }),
+        press: (key, mods = {}) => withMods(mods, () => page.keyboard.press(key)),
+        // A key pressed again while down is sent as its repeat.
+        async hold(key, repeats) {
+          for (let i = 0; i <= repeats; i++) {
+            await page.keyboard.down(key);
+            await pause(30);
+          }
+          await page.keyboard.up(key);
+        },
+        click: (x, y) => page.mouse.click(x, y),
+        async drag(x1, y1, x2, y2) {
+          await page.mouse.move(x1, y1);
+          await page.mouse.down();
+          await page.mouse.move(x2, y2, { steps: 5 });
+          await page.mouse.up();
+        },
+        tap: (x, y) => page.touchscreen.tap(x, y),
+        // CDP's Input.insertText: an input event with no key, as an input
+        // method sends it.
+        insertText: chromium ? (text) => page.keyboard.sendCharacter(text) : null,
+        keyAt: chromium ? async (key, code, { ctrl = false } = {}) => {
+          const event = { key, code, modifiers: ctrl ? 2 : 0,
+            windowsVirtualKeyCode: code.charCodeAt(3) };
+          await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", ...event });
+          await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+        } : null,
+        pinch: chromium ? (x, y, scale) =>
+          cdp.send("Input.synthesizePinchGesture", { x, y, scaleFactor: scale, gestureSourceType: "mouse" })
+          : null,
+        run: (fn, ...args) => page.evaluate(fn, ...args),
+        async hide() {
+          front = await browser.newPage();
+          await front.bringToFront();
+        },
+        async show() {
+          await page.bringToFront();
+          await front?.close();
+          front = null;
+        },
+        resize,
+        scheme: chromium
+          ? (value) => page.emulateMediaFeatures([{ name: "prefers-color-scheme", value }])
+          : null,
+        accessibilityTree: chromium
+          ? () => page.accessibility.snapshot({ interestingOnly: false })
+          : null,
+        rendererKiB: chromium ? () => rendererKiB(browser.process().pid) : null,
+        screenshot: (file) => page.screenshot({ path: file }),
+        close: async () => {
+          await front?.close();
+          await page.close();
+        },
+      };
+    },
+    close: () => browser.close(),
+  };
+}
+
+// MiniBrowser, where Debian puts it: in the multiarch folder of the
+// WebKitGTK library it comes with, this machine's first where there are
+// several.
+function miniBrowser() {
+  const found = [];
+  for (const triplet of readdirSync("/usr/lib")) {
+    for (const api of ["webkit2gtk-4.1", "webkit2gtk-4.0", "webkitgtk-6.0"]) {
+      const file = path.join("/usr/lib", triplet, api, "MiniBrowser");
+      if (existsSync(file)) found.push(file);
+    }
+  }
+  const mine = (file) => Number(file.includes(`/${machine()}-`));
+  found.sort((a, b) => mine(b) - mine(a));
+  if (!found.length) throw new Error("no MiniBrowser in /usr/lib/*/webkit*gtk-*/: install webkit2gtk-driver");
+  return found[0];
+}
+
+// MiniBrowser takes WebKit's settings on its command line; none of them,
+// nor anything else that reaches its web process, turns WebAssembly off.
+// The driver listens on a port the system gives, and is used once it
+// answers there. A key held down is sent once by this driver: its repeats
+// are sent as the page's own events.
+async function webkitEngine(require, { javascript = true, webassembly = true }) {
+  if (!webassembly) return null;
+  const { Builder, Key, Origin } = require("selenium-webdriver");
+  const { DriverService } = require("selenium-webdriver/remote");
+  const { findFreePort } = require("selenium-webdriver/net/portprober");
+  const port = await findFreePort("127.0.0.1");
+  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true });
+  const session = await new Builder()
+    .usingServer(await driver.start(60000))
+    .withCapabilities({
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": {
+        binary: miniBrowser(),
+        args: ["--automation", ...(javascript ? [] : ["--enable-javascript=false"])],
+      },
+    })
+    .build();
+  const keys = {
+    Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Delete: Key.DELETE,
+    Home: Key.HOME, End: Key.END, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
+    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN,
+  };
+  return {
+    async open(url, viewport = desktop) {
+      let size = viewport;
+      await session.manage().window().setRect({ width: size.width, height: size.height });
+      await session.get(url);
+      const run = (fn, ...args) => session.executeScript(`return (${fn})(...arguments);`, ...args);
+      const at = (x, y) => session.actions().move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT });
+      return {
+        errors: null,
+        requests: null,
+        async type(text) {
+          for (const c of text) {
+            await session.actions().sendKeys(c === "\n" ? Key.ENTER : c).perform();
+          }
+        },
+        async press(key, { ctrl = false, shift = false } = {}) {
+          const actions = session.actions();
+          if (ctrl) actions.keyDown(Key.CONTROL);
+          if (shift) actions.keyDown(Key.SHIFT);
+          actions.sendKeys(keys[key] ?? key);
+          if (shift) actions.keyUp(Key.SHIFT);
+          if (ctrl) actions.keyUp(Key.CONTROL);
+          await actions.perform();
+        },
+        async hold(key, repeats) {
+          await session.actions().keyDown(keys[key] ?? key).perform();
+          for (let i = 0; i < repeats; i++) {
+            await pause(30);
+            await run((name) => (document.activeElement ?? document.body).dispatchEvent(
+              new KeyboardEvent("keydown", { key: name, code: name, repeat: true, bubbles: true, cancelable: true })), key);
+          }
+          await session.actions().keyUp(keys[key] ?? key).perform();
+        },
+        click: (x, y) => at(x, y).click().perform(),
+        drag: (x1, y1, x2, y2) => at(x1, y1).press().move({ x: Math.round(x2), y: Math.round(y2),
+          origin: Origin.VIEWPORT, duration: 100 }).release().perform(),
+        tap: (x, y) => at(x, y).click().perform(),
+        insertText: null,
+        keyAt: null,
+        pinch: null,
+        run,
+        hide: () => session.manage().window().minimize(),
+        show: () => session.manage().window().setRect({ width: size.width, height: size.height }),
+        async resize(next) {
+          size = next;
+          await session.manage().window().setRect({ width: size.width, height: size.height });
+        },
+        scheme: null,
+        accessibilityTree: null,
+        rendererKiB: null,
+        screenshot: async (file) => {
+          const { writeFileSync } = await import("node:fs");
+          writeFileSync(file, Buffer.from(await session.takeScreenshot(), "base64"));
+        },
+        close: async () => {},
+      };
+    },
+    close: async () => {
+      await session.quit();
+      await driver.kill();
+    },
+  };
+}
+
+// The engine's browser, its drivers taken from the npm packages in modules.
+export function launch(engine, modules, settings = {}) {
+  const require = createRequire(path.resolve(modules, "..", "package.json"));
+  return engine === "webkit" ? webkitEngine(require, settings) : puppeteerEngine(require, engine, settings);
+}
+
+// ---- The page, as a player sees it ----------------------------------------
+
+export const transcriptOf = (page) => page.run(() => document.getElementById("transcript").textContent);
+export const statusOf = (page) => page.run(() => document.getElementById("status").textContent);
+export const fieldOf = (page) => page.run(() => document.getElementById("answer").value);
+export const focusedOf = (page) => page.run(() => document.activeElement?.id || document.activeElement?.tagName);
+
+// Waits until test(value of read(page)) holds, for at most the time given
+// (30 s unless said), and returns the value.
+export async function waitFor(page, read, test, what, limit = 30000) {
+  let value;
+  for (const start = Date.now(); Date.now() - start < limit; await pause(20)) {
+    value = await read(page);
+    if (test(value)) return value;
+  }
+  throw new Error(`waited in vain for ${what}; the transcript:\n${await transcriptOf(page)}\nthe status: ${await statusOf(page)}`);
+}
+export const waitForPrompt = (page, prompt) =>
+  waitFor(page, transcriptOf, (text) => text.endsWith(prompt), JSON.stringify(prompt));
+export const waitForEnd = (page) => waitFor(page, statusOf, (text) => text.startsWith("The game is over"), "the game's end");
+export const over = (how) => `The game is over: ${how}. Press Enter to play again.`;
+
+// Starts a game as a player does: Enter, once the page is ready for it.
+export async function start(page) {
+  await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
+  await page.press("Enter");
+  return waitForPrompt(page, answerPrompt);
+}
+
+// Puts text on the clipboard as a player does: selected in a text area,
+// then copied with Ctrl+C. The focus is given back after to what had it,
+// with its selection, or to the field, with its cursor at the place given
+// (its end unless said).
+export async function copy(page, text, { cursor = null, refocus = "field" } = {}) {
+  await page.run((copied) => {
+    const area = document.createElement("textarea");
+    area.id = "clipboard-source";
+    area.value = copied;
+    area.style.position = "fixed";
+    area.style.top = "0";
+    window.focusedBeforeCopy = document.activeElement;
+    document.body.append(area);
+    area.focus();
+    area.select();
+  }, text);
+  await page.press("c", { ctrl: true });
+  await page.run((at, back) => {
+    document.getElementById("clipboard-source").remove();
+    const focused = window.focusedBeforeCopy;
+    if (back === "field") {
+      const field = document.getElementById("answer");
+      field.focus();
+      const place = at ?? field.value.length;
+      field.setSelectionRange(place, place);
+    } else if (focused && focused !== document.body) {
+      focused.focus();
+    } else {
+      document.activeElement?.blur();
+    }
+  }, cursor, refocus);
+}
+
+export const shownWord = (text) => [...text.matchAll(/The tolvane word is: ([a-z]+)\n/g)].pop()?.[1];
+export const reversed = (word) => [...word].reverse().join("");
+export const verdictAfter = (answer, verdict) => `${answerPrompt}${answer}\n--------------------\n${verdict}\n${question}`;
+
+// Moves the page's clock (performance.now, which the game's clock reads)
+// on by ms, as if that time had passed.
+export const shiftClock = (page, ms) =>
+  page.run((by) => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() + by;
+  }, ms);
+
+export function expectEqual(actual, expected, what) {
+  if (actual !== expected) {
+    throw new Error(`${what}:\n--- expected\n${expected}\n--- actual\n${actual}`);
+  }
+}
+export function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
