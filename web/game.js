@@ -395,11 +395,26 @@ document.addEventListener("keydown", (event) => {
 startButton.addEventListener("click", startGame);
 
 // A click or tap in the page that selects nothing, and is not on one of
-// its controls, puts the focus back in the field during a game.
-document.addEventListener("click", (event) => {
-  if (!game || isControl(event.target) || textSelected()) return;
+// its controls, puts the focus back in the field during a game; a press
+// that selected text leaves it selected, to copy. It is done as the button
+// or the finger comes up, since WebKit sends no click for some presses,
+// and again at the click, since a tap's click comes after the mouse events
+// that a browser makes of it, which take the focus.
+const selectionNow = () => {
+  const selection = getSelection();
+  return selection.isCollapsed
+    ? null : [selection.anchorNode, selection.anchorOffset, selection.focusNode, selection.focusOffset];
+};
+let selectedAtPress = null;
+document.addEventListener("pointerdown", () => { selectedAtPress = selectionNow(); }, { capture: true });
+function backToField(event) {
+  if (!game || isControl(event.target)) return;
+  const selected = selectionNow();
+  if (selected && !selected.every((part, i) => part === selectedAtPress?.[i])) return;
   focusField();
-});
+}
+document.addEventListener("pointerup", backToField);
+document.addEventListener("click", backToField);
 
 // ---- Opening ------------------------------------------------------------------------
 

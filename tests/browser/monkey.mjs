@@ -1,0 +1,490 @@
+// SPDX-License-Identifier: MIT
+// The seeded monkey run: the web page played with random events, as a
+// hurried, clumsy or hostile player makes them (keys, Enter single,
+// doubled and held, the editing keys, Tab, Ctrl+C and Ctrl+D, pastes with
+// and without line ends, one of a megabyte, clicks, taps and drags
+// anywhere, focus moved away, the page hidden and shown, resizes between a
+// phone and a desktop, time passing), each run in a fresh page, until the
+// events number at least EVENTS. After every event the run checks that:
+//   - at most one game runs: the transcript reads as whole games, one
+//     after another, each as the game writes it;
+//   - every verdict matches the answer the transcript shows, and the time
+//     it took (a margin of half a second each side of the limit);
+//   - no word is answered by a line sent before it was shown;
+//   - while a game waits for an answer, and the player's last click was in
+//     the page off its controls, the field has the focus;
+//   - Enter on an ended game starts a new one within 2 s;
+//   - nothing goes to the console as an error, and nothing is thrown;
+//   - the transcript only grows.
+// The page's own lines out and in are read from the page: its transcript,
+// through a MutationObserver, and the lines it sends the game, through its
+// send(). fast-check makes the events from the seed, and shrinks a failing
+// run to the shortest it finds in the time given; the failure prints the
+// seed and that run, and the command that replays it (TOLVANE_MONKEY_SEED,
+// TOLVANE_MONKEY_PATH and TOLVANE_MONKEY_COMMANDS); TOLVANE_MONKEY_SEED
+// alone starts from another seed. "^" is never typed, so that an answer cannot look like Ctrl+C's echo.
+// Usage: node monkey.mjs chromium|firefox|webkit PAGE NODE_MODULES EVENTS [SECONDS-TO-SHRINK]
+import { createRequire } from "node:module";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { answerPrompt, copy, desktop, launch, pause, phone, question, reversed } from "./engines.mjs";
+
+const [engine, pagePath, modules, wanted, shrinkSeconds = "300"] = process.argv.slice(2);
+const fc = createRequire(path.resolve(modules, "..", "package.json"))("fast-check");
+const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+const firstSeed = Number(process.env.TOLVANE_MONKEY_SEED ?? 20261216);
+const replay = { path: process.env.TOLVANE_MONKEY_PATH, commands: process.env.TOLVANE_MONKEY_COMMANDS };
+
+const separator = "--------------------";
+const invalid = "Invalid response. Please enter 'yes' or 'no'.";
+const endings = {
+  no: "The game is over: you answered no.",
+  input: "The game is over: its input ended (Ctrl+D).",
+  interrupt: "The game is over: you stopped it (Ctrl+C).",
+};
+
+// ---- The page's lines, as the run reads them ----------------------------------
+
+// Put in the page once it has loaded: numbers every line the page sends
+// the game and every piece of text it adds to the transcript or its word
+// on a game's end, in the order they happen, with the page's clock (which
+// the game's clock reads); and keeps console errors and what was thrown.
+function instrument() {
+  const monkey = { seq: 0, log: [], errors: [], seen: "", clicks: 0 };
+  window.monkey = monkey;
+  addEventListener("click", () => { monkey.clicks += 1; }, true);
+  const note = (entry) => monkey.log.push({ seq: ++monkey.seq, t: performance.now(), ...entry });
+  const send = window.send;
+  window.send = (item) => {
+    note(item.end ? { kind: "end" } : { kind: "sent", text: item.text });
+    return send(item);
+  };
+  // One observer for both, so that their records come in the order made.
+  const status = document.getElementById("status");
+  const observer = new MutationObserver((records) => {
+    for (const record of records) {
+      if (record.target === status) {
+        note({ kind: "status", text: record.addedNodes[0]?.data ?? "" });
+        continue;
+      }
+      for (const node of record.addedNodes) {
+        if (node.nodeType !== Node.TEXT_NODE) continue;
+        const style = node.parentNode.className;
+        note({ kind: style === "typed" ? "typed" : style === "error" ? "error" : "out", text: node.data });
+      }
+    }
+  });
+  observer.observe(document.getElementById("transcript"), { childList: true, subtree: true });
+  observer.observe(status, { childList: true });
+  const error = console.error.bind(console);
+  console.error = (...args) => {
+    monkey.errors.push(args.join(" "));
+    error(...args);
+  };
+  addEventListener("error", (event) => monkey.errors.push(String(event.message)));
+  addEventListener("unhandledrejection", (event) => monkey.errors.push(String(event.reason)));
+}
+
+// What the run reads after each event, once the tasks the event left have
+// run: what happened since, and how the page stands.
+async function state(from) {
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const monkey = window.monkey;
+  const text = document.getElementById("transcript").textContent;
+  const grew = text.startsWith(monkey.seen);
+  monkey.seen = text;
+  const focused = document.activeElement;
+  return {
+    entries: monkey.log.slice(from),
+    errors: monkey.errors.slice(),
+    grew,
+    focused: focused?.id || focused?.tagName || "",
+    visible: document.visibilityState === "visible",
+  };
+}
+
+// ---- The model: the transcript read as games, and the lines sent -------------
+
+class Checker {
+  constructor() {
+    this.games = 0;
+    this.rounds = 0;
+    this.wins = 0;
+    // Where the transcript stands: idle (no game), then, in a game's
+    // order: welcome, sep1, shown, sep2, before-answer, answer, verdict,
+    // question, and invalid and after-invalid, after-yes or after-no; ended
+    // once the game has ended, until the page says how.
+    this.phase = "idle";
+    this.line = "";
+    this.sent = [];
+    this.word = null;
+    this.expectEnd = null;
+  }
+
+  fail(what) {
+    throw new Error(`${what} (${this.phase}, game ${this.games}, round ${this.rounds})`);
+  }
+
+  get waiting() {
+    return this.phase === "answer" || this.phase === "question";
+  }
+
+  feed(entry) {
+    switch (entry.kind) {
+      case "sent":
+        this.sent.push({ ...entry, used: false });
+        break;
+      case "end":
+        break;
+      case "out":
+        this.line += entry.text;
+        for (let end = this.line.indexOf("\n"); end >= 0; end = this.line.indexOf("\n")) {
+          this.gameLine(this.line.slice(0, end), entry);
+          this.line = this.line.slice(end + 1);
+        }
+        if (this.line === answerPrompt || this.line === question) {
+          this.prompt(this.line);
+          this.line = "";
+        }
+        break;
+      case "typed":
+        this.typed(entry);
+        break;
+      case "error":
+        // The message starts a line of its own, as at a terminal.
+        if (entry.text === "\n") break;
+        if (entry.text !== "tolvane-words: end of input\n" || !this.waiting) this.fail(`the error "${entry.text}"`);
+        this.phase = "ended";
+        this.expectEnd = endings.input;
+        break;
+      case "status":
+        if (!entry.text.startsWith("The game is over")) break;
+        if (this.phase !== "ended" || !entry.text.startsWith(this.expectEnd)) {
+          this.fail(`the page says "${entry.text}" where the transcript says ${this.expectEnd ?? "the game goes on"}`);
+        }
+        this.phase = "idle";
+        this.expectEnd = null;
+        break;
+      default:
+        this.fail(`an entry of kind ${entry.kind}`);
+    }
+  }
+
+  gameLine(text, entry) {
+    const expectLine = (expected, next) => {
+      if (text !== expected) this.fail(`the line "${text}" where "${expected}" belongs`);
+      this.phase = next;
+    };
+    switch (this.phase) {
+      case "idle":
+        expectLine("Running application...", "welcome");
+        this.games += 1;
+        break;
+      case "after-yes":
+        expectLine("Running application again...", "welcome");
+        break;
+      case "welcome":
+        expectLine("Welcome to the Tolvane Words Game!", "sep1");
+        this.rounds += 1;
+        break;
+      case "sep1":
+        expectLine(separator, "shown");
+        break;
+      case "shown": {
+        const shown = text.match(/^The tolvane word is: ([a-z]+)$/)?.[1];
+        if (!shown) this.fail(`the line "${text}" where the word is shown`);
+        this.word = { shown, seq: entry.seq, t: entry.t };
+        this.phase = "sep2";
+        break;
+      }
+      case "sep2":
+        expectLine(separator, "before-answer");
+        break;
+      case "verdict":
+        this.verdictLines.push(text);
+        break;
+      case "invalid":
+        expectLine(invalid, "after-invalid");
+        break;
+      case "after-no":
+        expectLine("Exiting the application.", "ended");
+        this.expectEnd = endings.no;
+        break;
+      default:
+        this.fail(`the line "${text}" out of place`);
+    }
+  }
+
+  prompt(text) {
+    if (text === answerPrompt && this.phase === "before-answer") {
+      this.phase = "answer";
+    } else if (text === question && this.phase === "verdict") {
+      this.judge();
+      this.phase = "question";
+    } else if (text === question && this.phase === "after-invalid") {
+      this.phase = "question";
+    } else {
+      this.fail(`the prompt "${text}" out of place`);
+    }
+  }
+
+  // A line the game took, at the prompt it answers; or Ctrl+C's echo.
+  typed(entry) {
+    if (!this.waiting) this.fail(`the line "${entry.text}" shown where no prompt waits`);
+    if (entry.text.endsWith("^C\n")) {
+      this.phase = "ended";
+      this.expectEnd = endings.interrupt;
+      return;
+    }
+    const text = entry.text.slice(0, -1);
+    // The oldest line not yet taken with that text, sent after the word
+    // was shown (at the answer prompt) or at any time before (at the
+    // question, which takes what was typed ahead).
+    const after = this.phase === "answer" ? this.word.seq : 0;
+    const line = this.sent.find((s) => !s.used && s.text === text && s.seq > after && s.seq < entry.seq);
+    if (!line) {
+      const early = this.sent.some((s) => !s.used && s.text === text && s.seq < entry.seq);
+      this.fail(early
+        ? `the word shown as "${this.word.shown}" answered by "${text}", a line sent before it was shown`
+        : `the game took "${text}", which the page never sent`);
+    }
+    line.used = true;
+    if (this.phase === "answer") {
+      this.answer = { text, t: entry.t };
+      this.verdictLines = [];
+      this.phase = "verdict";
+    } else {
+      const reply = text.replace(/[A-Z]/g, (c) => c.toLowerCase());
+      this.phase = reply === "no" ? "after-no" : reply === "yes" ? "after-yes" : "invalid";
+    }
+  }
+
+  // The verdict on the round just answered: right or wrong by the word,
+  // in time or late by the clock, half a second either side left open.
+  judge() {
+    const [sep, ...lines] = this.verdictLines;
+    const said = lines.join("\n");
+    const known = ["You Won!", "You took too long!\nYou lost!", "Wrong word!\nYou lost!",
+      "Wrong word!\nYou took too long!\nYou lost!"];
+    if (sep !== separator || !known.includes(said)) this.fail(`the verdict "${this.verdictLines.join("\n")}"`);
+    const right = this.answer.text === reversed(this.word.shown);
+    const took = this.answer.t - this.word.t;
+    const late = said.includes("You took too long!");
+    if (said.startsWith("Wrong word!") === right) {
+      this.fail(`"${said}" for "${this.answer.text}" on the word shown as "${this.word.shown}"`);
+    }
+    if ((took < 9500 && late) || (took > 10500 && !late)) this.fail(`"${said}" for an answer after ${Math.round(took)} ms`);
+    if (said === "You Won!") this.wins += 1;
+  }
+}
+
+// ---- The events ---------------------------------------------------------------
+
+// A phone's and a desktop's size, both of a touch screen, so that a
+// resize from one to the other needs no reload.
+const sizes = { phone, desktop: { ...desktop, width: 1024, height: 700, mobile: true } };
+
+// The model of one run: the checker, what the run has done, and where.
+const newModel = () => ({ checker: new Checker(), read: 0, events: 0, lastFocus: "start", viewport: sizes.desktop,
+  hidden: false, megabyte: false });
+
+// Reads what happened since the last event and checks it all. started is
+// true when the event was an Enter on an ended game, which must start a
+// new one within 2 s.
+async function verify(model, page, { startsGame = false } = {}) {
+  const limit = Date.now() + (startsGame ? 2000 : 0);
+  const gamesBefore = model.checker.games;
+  let now;
+  for (;;) {
+    now = await page.run(state, model.read);
+    model.read += now.entries.length;
+    for (const entry of now.entries) model.checker.feed(entry);
+    if (!now.grew) throw new Error("the transcript lost text it had shown");
+    const errors = [...now.errors, ...(page.errors ?? [])];
+    if (errors.length) throw new Error(`console errors: ${errors.join(" | ")}`);
+    if (!startsGame || model.checker.games > gamesBefore) break;
+    if (Date.now() > limit) throw new Error("Enter on an ended game started no new game within 2 s");
+    await pause(25);
+  }
+  if (model.checker.waiting && now.visible && model.lastFocus === "area" && now.focused !== "answer") {
+    throw new Error(`the focus is on ${now.focused}, not in the field, after a click in the page while the game waits`);
+  }
+  model.events += 1;
+}
+
+// Whether an Enter now would have to start a game: none runs, and the
+// focus is not on a control that takes Enter for itself.
+async function enterStarts(model, page) {
+  if (model.checker.phase !== "idle" || model.hidden) return false;
+  return page.run(() => !document.activeElement?.closest?.("summary, details") && game === null);
+}
+
+class Event {
+  constructor(name, act) {
+    this.name = name;
+    this.act = act;
+  }
+  check() {
+    return true;
+  }
+  async run(model, page) {
+    const startsGame = this.enter ? await enterStarts(model, page) : false;
+    await this.act(model, page);
+    await verify(model, page, { startsGame });
+  }
+  toString() {
+    return this.name;
+  }
+}
+const event = (name, act, enter = false) => Object.assign(new Event(name, act), { enter });
+
+const printable = fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzHAVEYSNO0123456789 .,-'é");
+const word = fc.string({ unit: printable, minLength: 1, maxLength: 6 });
+const pasted = fc.array(fc.oneof(word, fc.constant("\n"), fc.constantFrom("yes", "no", "YES")), { minLength: 1, maxLength: 6 })
+  .map((parts) => parts.join(""));
+const where = fc.record({ x: fc.double({ min: 0.01, max: 0.99, noNaN: true }), y: fc.double({ min: 0.01, max: 0.99, noNaN: true }) });
+
+// Where a point of the viewport falls: on a control, off them in the page,
+// or outside the page on a scroll bar, where a click moves no focus.
+const pointIn = (page, at) => page.run((x, y) => {
+  const px = innerWidth * x;
+  const py = innerHeight * y;
+  const { clientWidth, clientHeight } = document.documentElement;
+  const control = document.elementFromPoint(px, py)?.closest?.("button, summary, a, input, textarea, select, label");
+  return { x: px, y: py, kind: px >= clientWidth || py >= clientHeight ? "outside" : control ? "control" : "area" };
+}, at.x, at.y);
+const clicked = (model, point) => {
+  if (point.kind !== "outside") model.lastFocus = point.kind;
+};
+
+const events = fc.oneof(
+  { weight: 30, arbitrary: word.map((text) => event(`type ${JSON.stringify(text)}`, (m, p) => p.type(text))) },
+  { weight: 8, arbitrary: fc.constant(event("type the answer and Enter", async (m, p) => {
+    const shown = m.checker.word?.shown;
+    await p.type(`${m.checker.phase === "answer" && shown ? reversed(shown) : "yes"}\n`);
+  }, true)) },
+  { weight: 3, arbitrary: fc.constantFrom("yes", "no", "Yes", "NO", "y", "").map((reply) =>
+    event(`type ${JSON.stringify(reply)} and Enter`, (m, p) => p.type(`${reply}\n`), true)) },
+  { weight: 14, arbitrary: fc.constant(event("Enter", (m, p) => p.press("Enter"), true)) },
+  { weight: 3, arbitrary: fc.constant(event("Enter twice, 80 ms apart", async (m, p) => {
+    await p.press("Enter");
+    await pause(80);
+    await p.press("Enter");
+  }, true)) },
+  { weight: 3, arbitrary: fc.integer({ min: 1, max: 5 }).map((repeats) =>
+    event(`Enter held for ${repeats} repeats`, (m, p) => p.hold("Enter", repeats), true)) },
+  { weight: 8, arbitrary: fc.constantFrom("Backspace", "ArrowLeft", "ArrowRight", "Home", "End").map((key) =>
+    event(key, (m, p) => p.press(key))) },
+  { weight: 2, arbitrary: fc.boolean().map((shift) => event(shift ? "Shift+Tab" : "Tab", async (m, p) => {
+    await p.press("Tab", { shift });
+    m.lastFocus = "tab";
+  })) },
+  { weight: 2, arbitrary: fc.constant(event("Ctrl+C", (m, p) => p.press("c", { ctrl: true }))) },
+  { weight: 2, arbitrary: fc.constant(event("Ctrl+D", (m, p) => p.press("d", { ctrl: true }))) },
+  { weight: 4, arbitrary: pasted.map((text) => event(`paste ${JSON.stringify(text)}`, async (m, p) => {
+    await copy(p, text, { refocus: "same" });
+    await p.press("v", { ctrl: true });
+  })) },
+  { weight: 1, arbitrary: fc.boolean().map((lineEnd) => event(`paste a megabyte${lineEnd ? " and a line end" : ""}`,
+    async (m, p) => {
+      if (m.megabyte) return; // once a run: the browser's clipboard is slow at it
+      m.megabyte = true;
+      await copy(p, "m".repeat(1 << 20) + (lineEnd ? "\n" : ""), { refocus: "same" });
+      await p.press("v", { ctrl: true });
+    })) },
+  { weight: 8, arbitrary: where.map((at) => event(`click at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
+    async (m, p) => {
+      const point = await pointIn(p, at);
+      await p.click(point.x, point.y);
+      clicked(m, point);
+    })) },
+  { weight: 3, arbitrary: where.map((at) => event(`tap at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
+    async (m, p) => {
+      const point = await pointIn(p, at);
+      // The browser makes a tap's mouse events and click later, in tasks
+      // of their own: the tap is over once its click has come.
+      const clicks = await p.run(() => window.monkey.clicks);
+      await p.tap(point.x, point.y);
+      for (const until = Date.now() + 1000; Date.now() < until; await pause(10)) {
+        if (await p.run(() => window.monkey.clicks) > clicks) break;
+      }
+      clicked(m, point);
+    })) },
+  { weight: 2, arbitrary: fc.tuple(where, where).map(([from, to]) =>
+    event(`drag from ${from.x.toFixed(2)},${from.y.toFixed(2)} to ${to.x.toFixed(2)},${to.y.toFixed(2)}`,
+      async (m, p) => {
+        const [a, b] = [await pointIn(p, from), await pointIn(p, to)];
+        await p.drag(a.x, a.y, b.x, b.y);
+        m.lastFocus = "drag";
+      })) },
+  { weight: 2, arbitrary: fc.constantFrom("body", "keys").map((to) => event(`focus moved to ${to}`, async (m, p) => {
+    await p.run((target) => (target === "body" ? document.activeElement?.blur()
+      : document.querySelector("#keys summary").focus()), to);
+    m.lastFocus = "focus";
+  })) },
+  { weight: 1, arbitrary: fc.integer({ min: 0, max: 600 }).map((ms) => event(`page hidden for ${ms} ms`,
+    async (m, p) => {
+      m.hidden = true;
+      await p.hide();
+      await pause(ms);
+      await p.show();
+      m.hidden = false;
+    })) },
+  { weight: 1, arbitrary: fc.constant(event("resized between phone and desktop", async (m, p) => {
+    m.viewport = m.viewport === sizes.desktop ? sizes.phone : sizes.desktop;
+    await p.resize(m.viewport);
+  })) },
+  { weight: 2, arbitrary: fc.integer({ min: 0, max: 1200 }).map((ms) => event(`${ms} ms pass`, () => pause(ms))) },
+  { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => p.run(() => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() + 10000;
+  }))) },
+);
+
+// ---- The run ----------------------------------------------------------------------
+
+const browser = await launch(engine, modules);
+const started = Date.now();
+const totals = { events: 0, runs: 0, games: 0, rounds: 0, wins: 0 };
+let failure = null;
+try {
+  for (let seed = firstSeed; totals.events < Number(wanted) && !failure; seed++) {
+    const property = fc.asyncProperty(fc.commands([events], { maxCommands: 400, size: "max", replayPath: replay.commands }), async (commands) => {
+      const page = await browser.open(pageUrl, sizes.desktop);
+      const model = newModel();
+      try {
+        await page.run(instrument);
+        await fc.asyncModelRun(() => ({ model, real: page }), commands);
+      } finally {
+        totals.last = model;
+        await page.close();
+      }
+    });
+    const result = await fc.check(property, {
+      seed, numRuns: 1, interruptAfterTimeLimit: Number(shrinkSeconds) * 1000,
+      ...(replay.path ? { path: replay.path } : {}),
+    });
+    if (result.failed) {
+      const commands = fc.stringify(result.counterexample).match(/replayPath="([^"]*)"/)?.[1] ?? "";
+      failure = `${fc.defaultReportMessage(result)}\n${result.errorInstance?.stack ?? result.errorInstance}\n` +
+        `${engine}: replay: TOLVANE_MONKEY_SEED=${result.seed} TOLVANE_MONKEY_PATH=${result.counterexamplePath} ` +
+        `TOLVANE_MONKEY_COMMANDS='${commands}' node tests/browser/monkey.mjs ${process.argv.slice(2).join(" ")}`;
+      break;
+    }
+    const { last } = totals;
+    totals.events += last.events;
+    totals.runs += 1;
+    totals.games += last.checker.games;
+    totals.rounds += last.checker.rounds;
+    totals.wins += last.checker.wins;
+  }
+} finally {
+  await browser.close();
+}
+const seconds = Math.round((Date.now() - started) / 1000);
+if (failure) {
+  console.log(`${engine}: monkey FAILED, from seed ${firstSeed}: ${failure}`);
+  process.exit(1);
+}
+console.log(`${engine}: monkey: ${totals.events} events in ${totals.runs} runs from seed ${firstSeed}, ${seconds} s: ` +
+  `${totals.games} games, ${totals.rounds} rounds, ${totals.wins} won`);
