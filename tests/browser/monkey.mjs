@@ -10,7 +10,8 @@
 //     after another, each as the game writes it;
 //   - every verdict matches the answer the transcript shows, and the time
 //     it took (a margin of half a second each side of the limit);
-//   - no word is answered by a line sent before it was shown;
+//   - no word is answered by a line sent before it was shown, and a held
+//     Enter sends one line at most;
 //   - while a game waits for an answer, and the player's last click was in
 //     the page off its controls, the field has the focus;
 //   - Enter on an ended game starts a new one within 2 s;
@@ -372,7 +373,13 @@ const events = fc.oneof(
     await p.press("Enter");
   }, true)) },
   { weight: 3, arbitrary: fc.integer({ min: 1, max: 5 }).map((repeats) =>
-    event(`Enter held for ${repeats} repeats`, (m, p) => p.hold("Enter", repeats), true)) },
+    event(`Enter held for ${repeats} repeats`, async (m, p) => {
+      // Its repeats send no line: the key sends one at most.
+      const from = await p.run(() => window.monkey.log.length);
+      await p.hold("Enter", repeats);
+      const sent = await p.run((at) => window.monkey.log.slice(at).filter((e) => e.kind === "sent").length, from);
+      if (sent > 1) throw new Error(`a held Enter sent ${sent} lines`);
+    }, true)) },
   { weight: 8, arbitrary: fc.constantFrom("Backspace", "ArrowLeft", "ArrowRight", "Home", "End").map((key) =>
     event(key, (m, p) => p.press(key))) },
   { weight: 2, arbitrary: fc.boolean().map((shift) => event(shift ? "Shift+Tab" : "Tab", async (m, p) => {
