@@ -3,7 +3,8 @@
 # Facts written in more than one place, held to one another, so that a copy
 # changed alone fails here:
 #   - the time limit, 10 seconds: the README, the manual, the Debian
-#     package's description, the web page and the game's own constant;
+#     package's description, the web page and its manifest, and the game's
+#     own constant;
 #   - the release's files: the README's Download table, and the names
 #     scripts/release.sh gives what it builds;
 #   - the packages the web page is built with: the README's install line,
@@ -21,7 +22,7 @@ fail() {
 }
 
 # Every place that states the limit states 10 seconds, and nothing else.
-for place in README.md doc/tolvane-words.6.in debian/control web/page.html src/round.h; do
+for place in README.md doc/tolvane-words.6.in debian/control web/page.html web/manifest.webmanifest src/round.h; do
   stated=$(tr '\n' ' ' <"$place" | grep -oE '(under|less than) [0-9]+ seconds|time_limit\{[0-9]+\}' || true)
   [[ -n $stated ]] || { fail "$place does not state the time limit"; continue; }
   while IFS= read -r phrase; do
@@ -41,7 +42,7 @@ $(diff <(echo "$listed") <(echo "$released") | sed 's/^/  /')"
 
 # The README builds the page with what CONTRIBUTING.md says the web preset
 # needs for the page.
-readme=$(tests/readme_command.sh "Play in a browser" | sed -n 's/^apt-get install //p')
+readme=$(tests/readme_command.sh "Play in a browser" 2 | sed -n 's/^apt-get install //p')
 contributing=$(awk -F'|' '$2 == " `cmake --workflow --preset web` " { print $4 }' CONTRIBUTING.md |
   grep -o '`[^`]*` for the page' | cut -d'`' -f2)
 [[ -n $readme && $readme == "$contributing" ]] ||

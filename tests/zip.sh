@@ -5,8 +5,10 @@
 # holds at work:
 #   windows  a scripted game and the line ends through a pipe, under Wine,
 #            with the .exe unpacked from it;
-#   web      the page that the browser tests played, and the licences of
-#            what emscripten put inside it.
+#   web      the site that the browser tests played and served (the page,
+#            its manifest, icons and service worker), the licences of what
+#            emscripten put inside the page, and the README's command that
+#            serves it on localhost.
 # Usage: tests/zip.sh windows|web   (after the preset's workflow)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +23,12 @@ case $kind in
   windows) listed="-rwxr-xr-x 0/0 $folder/tolvane-words.exe
 -rw-r--r-- 0/0 $folder/tolvane-words.txt" ;;
   web) listed="-rw-r--r-- 0/0 $folder/index.html
+-rw-r--r-- 0/0 $folder/manifest.webmanifest
+-rw-r--r-- 0/0 $folder/service-worker.js
+-rw-r--r-- 0/0 $folder/icon.svg
+-rw-r--r-- 0/0 $folder/icon-192.png
+-rw-r--r-- 0/0 $folder/icon-512.png
+-rw-r--r-- 0/0 $folder/icon-maskable-512.png
 drwxr-xr-x 0/0 $folder/licences/
 -rw-r--r-- 0/0 $folder/licences/emscripten.txt" ;;
   *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
@@ -44,7 +52,10 @@ if [[ $kind == windows ]]; then
   tests/check_game.sh --answers-crlf --output-crlf wine "$unpacked/tolvane-words.exe"
   tests/check_line_ends.sh --output-crlf wine "$unpacked/tolvane-words.exe"
 else
-  cmp "$unpacked/index.html" "$build/web/index.html"
+  # The site that the browser tests played and served, file for file.
+  for file in "$build"/web/site/*; do
+    cmp "$unpacked/$(basename "$file")" "$file"
+  done
   # Emscripten's runtime, and what it compiles into the game: musl (the C
   # library), libc++ and libc++abi, compiler-rt and dlmalloc, each with
   # its licence.
@@ -54,5 +65,21 @@ else
               'License: Expat' 'University of Illinois' 'License: Apache-2.0 with LLVM exception'; do
     grep -q "$part" "$licences" || { echo "zip: $licences does not name $part" >&2; exit 1; }
   done
-  echo "zip: $zip holds the page that was tested, its licence, its README and the licences inside it"
+  echo "zip: $zip holds the site that was tested, its licence, its README and the licences inside the page"
+  # The README's command serves the unpacked folder on localhost (on a port
+  # free here, not its own): the page, as it is, and its manifest.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  serve=$(tests/readme_command.sh "Play in a browser" | sed "s/VERSION/$(dpkg-parsechangelog -S Version)/; s/ 8000\$/ $port/")
+  (cd "$work" && exec bash -c "$serve") >"$work/serve.log" 2>&1 &
+  server=$!
+  fetch() {
+    python3 -c 'import sys, urllib.request; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())' "$1"
+  }
+  for _ in $(seq 100); do fetch "http://127.0.0.1:$port/" >"$work/served.html" 2>/dev/null && break; sleep 0.1; done
+  served=ok
+  cmp -s "$work/served.html" "$unpacked/index.html" || served="not the page"
+  fetch "http://127.0.0.1:$port/manifest.webmanifest" | cmp -s - "$unpacked/manifest.webmanifest" || served="not the manifest"
+  kill "$server"
+  [[ $served == ok ]] || { echo "zip: the README's command ($serve) served $served" >&2; cat "$work/serve.log" >&2; exit 1; }
+  echo "zip: the README's command serves the site: $serve"
 fi

@@ -1,17 +1,30 @@
 // SPDX-License-Identifier: MIT
-// Makes the page one file that opens from a disk or any web host: the
-// style sheet, the scripts and the game's WebAssembly (as gameWasm, in
-// base64) go inside it, and its Content-Security-Policy lets it run those
-// scripts and that style, by their hashes, and the WebAssembly, and load
-// nothing (the icon is an empty data: URL, so that no browser asks the
-// host for one).
-// Usage: node assemble.mjs OUTPUT TEMPLATE WASM STYLESHEET SCRIPT...
+// Makes the web page's site, the folder a static host serves: index.html,
+// one file that also opens from a disk, with the style sheet, the scripts
+// and the game's WebAssembly (as gameWasm, in base64) inside it; and, for a
+// host, the web app's manifest, its icons (the PNGs drawn by the build
+// beforehand) and its service worker, which keeps all of them for use with
+// no network. The release is named by the version and a hash of every
+// file, so that a new release's worker differs from the old one's; the
+// page carries the name in a meta element. The page's
+// Content-Security-Policy lets it run those scripts and that style, by
+// their hashes, and the WebAssembly, and load nothing but its own
+// manifest, worker and icon; from a disk its icon is an empty data: URL,
+// so that no browser asks for one.
+// Usage: node assemble.mjs OUTDIR VERSION TEMPLATE WASM STYLESHEET MANIFEST WORKER ICON
+//                          [FILE...] -- SCRIPT...
+//   FILE: the site's other files, already in OUTDIR (the PNG icons)
 import { createHash } from "node:crypto";
-import { readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
+import path from "node:path";
 
-const [output, template, wasm, stylesheet, ...scriptFiles] = process.argv.slice(2);
-const read = (path) =>
-  readFileSync(path, "utf8")
+const args = process.argv.slice(2);
+const split = args.indexOf("--");
+const [outDir, version, template, wasm, stylesheet, manifest, worker, icon, ...built] = args.slice(0, split);
+const scriptFiles = args.slice(split + 1);
+
+const read = (file) =>
+  readFileSync(file, "utf8")
     .replace(/^\/\/# sourceMappingURL=.*$/gm, "") // nothing for a debugger to fetch
     .replaceAll("</script", "<\\/script");
 const style = read(stylesheet);
@@ -24,7 +37,9 @@ const policy = [
   "default-src 'none'",
   `script-src ${scripts.map(hash).join(" ")} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
-  "img-src data:",
+  "img-src 'self' data:",
+  "manifest-src 'self'",
+  "worker-src 'self'",
   "base-uri 'none'",
   "form-action 'none'",
 ].join("; ");
@@ -32,4 +47,21 @@ const page = readFileSync(template, "utf8")
   .replace("@CSP@", () => policy)
   .replace("@CSS@", () => style)
   .replace("@SCRIPTS@", () => scripts.map((text) => `<script>${text}</script>`).join("\n"));
-writeFileSync(output, page);
+
+// The files the worker keeps, as a host serves them, the folder first.
+const files = ["./", "index.html", path.basename(manifest), path.basename(icon),
+  ...built.map((file) => path.basename(file))];
+
+const digest = createHash("sha256");
+for (const part of [page, readFileSync(manifest), readFileSync(icon), ...built.map((file) => readFileSync(path.join(outDir, path.basename(file)))),
+  readFileSync(worker)]) {
+  digest.update(part);
+}
+const release = `${version}+${digest.digest("hex").slice(0, 12)}`;
+
+writeFileSync(path.join(outDir, "index.html"), page.replace("@RELEASE@", () => release));
+copyFileSync(manifest, path.join(outDir, path.basename(manifest)));
+copyFileSync(icon, path.join(outDir, path.basename(icon)));
+writeFileSync(path.join(outDir, path.basename(worker)), readFileSync(worker, "utf8")
+  .replace("@RELEASE@", () => release)
+  .replace("@FILES@", () => JSON.stringify(files)));

@@ -418,6 +418,21 @@ document.addEventListener("click", backToField);
 
 // ---- Opening ------------------------------------------------------------------------
 
+// Served by a web host, the page is a web app that plays with no network:
+// its manifest and its icon, and a service worker that keeps its files
+// (service-worker.js). From a disk it is a page, and asks for none of them.
+if (location.protocol === "https:" || location.protocol === "http:") {
+  const manifest = document.createElement("link");
+  manifest.rel = "manifest";
+  manifest.href = "manifest.webmanifest";
+  document.head.append(manifest);
+  document.querySelector('link[rel="icon"]').href = "icon.svg";
+  navigator.serviceWorker?.register("service-worker.js").catch(() => {
+    // No worker (a host that is not secure, a browser that allows none):
+    // the page plays all the same, while it has the network.
+  });
+}
+
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 startButton.hidden = false;
 keysHelp.hidden = false;

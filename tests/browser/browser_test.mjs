@@ -9,7 +9,7 @@
 // Usage: node browser_test.mjs chromium|firefox|webkit PAGE NODE_MODULES FIXTURES OUTDIR
 //        node browser_test.mjs ENGINE PAGE NODE_MODULES --time-to-prompt
 import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -48,17 +48,90 @@ function contrast(first, second) {
   return (light + 0.05) / (dark + 0.05);
 }
 
-// A local web host that serves the page, and counts every request made
-// to it.
-async function webHost() {
+// A local web host, as a static host serves the page's site: the files of
+// a folder, index.html for the folder itself, each with its type. It
+// keeps every request made to it; serve(folder) puts another release in
+// place; fail(name, times) answers that many requests for a file with 503.
+// Its files are not to be stored, so that only the worker keeps them.
+async function siteHost(folder) {
+  const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
+    ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png" };
   const requests = [];
+  const failing = new Map();
+  let served = folder;
   const server = createServer((request, response) => {
     requests.push(request.url);
-    response.setHeader("Content-Type", "text/html; charset=utf-8");
-    response.end(readFileSync(pagePath));
+    const name = new URL(request.url, "http://host").pathname.slice(1) || "index.html";
+    const file = path.join(served, name);
+    if (failing.get(name) > 0) {
+      failing.set(name, failing.get(name) - 1);
+      response.statusCode = 503;
+      response.end("busy");
+    } else if (!name.includes("/") && existsSync(file)) {
+      response.setHeader("Content-Type", types[path.extname(name)] ?? "application/octet-stream");
+      response.setHeader("Cache-Control", "no-store"); // no file is kept but by the worker
+      response.end(readFileSync(file));
+    } else {
+      response.statusCode = 404;
+      response.end();
+    }
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, requests, close: () => server.close() };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    requests,
+    serve: (next) => { served = next; },
+    fail: (name, times) => failing.set(name, times),
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// The site as the build made it, and a later release of it: the same
+// files, but for the release named in the page and its worker.
+const site = path.dirname(path.resolve(pagePath));
+const releaseOf = (page) => page.run(() => document.querySelector('meta[name="tolvane-words-release"]').content);
+function laterRelease() {
+  const folder = mkdtempSync(path.join(tmpdir(), "tolvane-release-b-"));
+  const release = readFileSync(path.join(site, "index.html"), "utf8")
+    .match(/<meta name="tolvane-words-release" content="([^"]+)">/)[1];
+  for (const name of readdirSync(site)) {
+    const text = readFileSync(path.join(site, name));
+    writeFileSync(path.join(folder, name), name.endsWith(".html") || name.endsWith(".js")
+      ? text.toString("utf8").replaceAll(release, `${release}-b`) : text);
+  }
+  return { folder, release: `${release}-b` };
+}
+
+// Waits for the page's service worker to be active and in charge of it;
+// says whether it is.
+const workerActive = (page) =>
+  waitFor(page, (p) => p.run(async () => {
+    const registration = await navigator.serviceWorker?.getRegistration();
+    return registration?.active?.state === "activated" && navigator.serviceWorker.controller !== null;
+  }), (active) => active, "the service worker, active", 15000);
+
+// The caches the page's origin holds: each with the paths it keeps and the
+// status of each.
+const cachesOf = (page) => page.run(async () => {
+  const found = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    const kept = [];
+    for (const request of await cache.keys()) {
+      kept.push(`${new URL(request.url).pathname} ${(await cache.match(request)).status}`);
+    }
+    found[name] = kept.sort();
+  }
+  return found;
+});
+
+// Plays a whole game on an open page: a wrong answer, then no.
+async function playAGame(page) {
+  await start(page);
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  await page.type("no\n");
+  return waitForEnd(page);
 }
 
 // Makes the game take ms longer to start, as on a slow machine: every
@@ -673,39 +746,172 @@ const cases = [
     },
   },
   {
-    name: "loads nothing, asks for no icon, stores nothing and logs no error, from a disk and from a web host",
+    name: "loads nothing from a disk, registers no worker there, stores nothing and logs no error",
+    async run(page) {
+      await playAGame(page);
+      await pause(500);
+      const found = await page.run(async () => ({
+        policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
+        resources: performance.getEntriesByType("resource").map((entry) => entry.name),
+        stored: localStorage.length + sessionStorage.length + document.cookie.length,
+        workers: await navigator.serviceWorker?.getRegistrations().then((all) => all.length, () => 0) ?? 0,
+        links: [...document.querySelectorAll("link")].map((link) => `${link.rel}=${link.getAttribute("href")}`).join(" "),
+      }));
+      expect(/^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src 'self' data:; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'$/.test(found.policy),
+        `the policy allows more: ${found.policy}`);
+      expectEqual(found.resources.join(" "), "", "what the page loaded");
+      expectEqual(found.stored, 0, "what the page stored");
+      expectEqual(found.workers, 0, "the service workers registered from a disk");
+      expectEqual(found.links, "icon=data:,", "what the page links to from a disk");
+      // Nothing but the page itself; what an engine takes from data: URLs
+      // for itself comes from nowhere.
+      const requests = page.requests?.filter((request) => request !== pageUrl && !request.startsWith("data:"));
+      if (requests) expectEqual(requests.join(" "), "", "the requests made besides the page");
+      if (page.errors) expectEqual(page.errors.join("\n"), "", "the console's errors from a disk");
+    },
+  },
+  {
+    name: "installs from a web host: its manifest and icons load, its worker takes charge, and it asks for and keeps nothing but its own files",
     own: true,
     async run(browser) {
-      const host = await webHost();
+      const host = await siteHost(site);
+      const page = await browser.open(host.url);
       try {
-        for (const url of [pageUrl, host.url]) {
-          const page = await browser.open(url);
-          try {
-            await start(page);
-            await page.type("x\nno\n");
-            await waitForEnd(page);
-            await pause(500);
-            const found = await page.run(() => ({
-              policy: document.querySelector('meta[http-equiv="Content-Security-Policy"]').content,
-              resources: performance.getEntriesByType("resource").map((entry) => entry.name),
-              stored: localStorage.length + sessionStorage.length + document.cookie.length,
-            }));
-            expect(/^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src data:; base-uri 'none'; form-action 'none'$/.test(found.policy),
-              `the policy allows more: ${found.policy}`);
-            expectEqual(found.resources.join(" "), "", "what the page loaded");
-            expectEqual(found.stored, 0, "what the page stored");
-            // Nothing but the page itself; what an engine takes from data:
-            // URLs for itself comes from nowhere.
-            const requests = page.requests?.filter((request) => request !== url && !request.startsWith("data:"));
-            if (requests) expectEqual(requests.join(" "), "", "the requests made besides the page");
-            if (page.errors) expectEqual(page.errors.join("\n"), "", `the console's errors from ${url}`);
-          } finally {
-            await page.close();
-          }
+        await workerActive(page);
+        await playAGame(page);
+        const manifest = JSON.parse(readFileSync(path.join(site, "manifest.webmanifest"), "utf8"));
+        const named = `${manifest.name}|${manifest.short_name}|${manifest.start_url}|${manifest.scope}|${manifest.display}`;
+        expectEqual(named, "Tolvane Words|Tolvane Words|./|./|standalone", "the manifest's name, start, scope and display");
+        expect(manifest.description?.length > 20 && /^#[0-9a-f]{6}$/.test(manifest.theme_color) &&
+          /^#[0-9a-f]{6}$/.test(manifest.background_color), `the manifest's description or colours: ${JSON.stringify(manifest)}`);
+        if (page.cdp) {
+          let report = null;
+          const installability = await waitFor(page, async (p) => (report = await p.cdp("Page.getInstallabilityErrors")),
+            (found) => found.installabilityErrors.length === 0, "no installability error", 15000)
+            .catch(() => { throw new Error(`Chromium's installability errors: ${JSON.stringify(report)}`); });
+          const parsed = await page.cdp("Page.getAppManifest");
+          expectEqual(JSON.stringify(parsed.errors), "[]", "Chromium's errors on parsing the manifest");
+          console.log(`${engine}: Page.getInstallabilityErrors: ${JSON.stringify(installability)}`);
+          console.log(`${engine}: Page.getAppManifest: ${parsed.url}, errors ${JSON.stringify(parsed.errors)}`);
+        } else {
+          note("the driver cannot ask for installability: the manifest, its icons and the worker are checked");
         }
-        expectEqual(host.requests.join(" "), "/", "what the web host was asked for");
+        // Each icon loads, as large as the manifest says.
+        const icons = await page.run(async (listed) => Promise.all(listed.map(async (icon) => {
+          const image = new Image();
+          image.src = icon.src;
+          await image.decode();
+          return `${icon.src} ${icon.purpose ?? "any"} ${icon.sizes === "any" ? "any" : `${image.naturalWidth}x${image.naturalHeight}`}`;
+        })), manifest.icons);
+        expectEqual(icons.join("; "), "icon.svg any any; icon-192.png any 192x192; icon-512.png any 512x512; " +
+          "icon-maskable-512.png maskable 512x512", "the icons, loaded");
+        // Asked for: its own files only. Kept: their cache, of this release.
+        const own = ["/", "/index.html", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
+          "/icon-maskable-512.png", "/service-worker.js"];
+        const others = host.requests.filter((request) => !own.includes(request));
+        expectEqual(others.join(" "), "", "what the page asked the host for besides its own files");
+        const release = await releaseOf(page);
+        const kept = await cachesOf(page);
+        expectEqual(JSON.stringify(kept), JSON.stringify({ [`tolvane-words-${release}`]:
+          own.filter((file) => file !== "/service-worker.js").map((file) => `${file} 200`).sort() }), "what the page keeps");
+        const stored = await page.run(async () => localStorage.length + sessionStorage.length + document.cookie.length +
+          ((await indexedDB.databases?.())?.length ?? 0));
+        expectEqual(stored, 0, "what the page stores besides its files' cache");
+        if (page.errors) expectEqual(page.errors.join("\n"), "", "the console's errors from the host");
       } finally {
-        host.close();
+        await page.close();
+        await host.close();
+      }
+    },
+  },
+  {
+    name: "opens and plays a whole game with the network gone, once loaded from a web host",
+    own: true,
+    async run(browser) {
+      const host = await siteHost(site);
+      const page = await browser.open(host.url);
+      try {
+        await workerActive(page);
+        // The browser's offline mode, where the driver has one, holds back
+        // the page's requests but not its worker's: the host goes too.
+        if (page.offline) {
+          await page.offline(true);
+        } else {
+          note("the driver has no offline mode: the web host is shut down");
+        }
+        await host.close();
+        await page.reload();
+        expectEqual(await playAGame(page), over("you answered no"), "a game played offline");
+        // Any other request goes to the network, which is gone.
+        const other = await page.run(() => fetch("other.txt").then((response) => response.status, () => "failed"));
+        expect(other === "failed", `another file was answered with no network: ${other}`);
+        if (page.errors) {
+          expectEqual(page.errors.filter((error) => !/other\.txt|Failed to fetch|NetworkError/.test(error)).join("\n"),
+            "", "the console's errors offline");
+        }
+      } finally {
+        await page.offline?.(false);
+        await page.close();
+        await host.close();
+      }
+    },
+  },
+  {
+    name: "runs a new release within two loads, while a page already open plays on",
+    own: true,
+    async run(browser) {
+      const host = await siteHost(site);
+      const later = laterRelease();
+      const playing = await browser.open(host.url);
+      let page = null;
+      try {
+        await workerActive(playing);
+        const first = await releaseOf(playing);
+        const word = reversed(shownWord(await start(playing)));
+        host.serve(later.folder);
+        if (browser.oneWindow) note("the driver shows one page at a time: no page stays open beside the new release");
+        page = await browser.open(host.url); // the first load since the new release
+        const loads = [await releaseOf(page)];
+        await waitFor(page, cachesOf, (kept) => Object.keys(kept).join(" ") === `tolvane-words-${later.release}`,
+          "the new release's files kept, and the old one's gone", 15000);
+        await page.reload();
+        loads.push(await releaseOf(page));
+        expectEqual(loads[1], later.release, `the release run at the second load (the first ran ${loads[0]})`);
+        // The page that was open plays its game on, as it was.
+        if (browser.oneWindow) return;
+        await playing.type(`${word}\n`);
+        const text = await waitForPrompt(playing, question);
+        expect(text.endsWith(verdictAfter(word, "You Won!")), `the open page's game did not go on:\n${text}`);
+        expectEqual(await releaseOf(playing), first, "the release of the page that was open");
+      } finally {
+        await page?.close();
+        if (!browser.oneWindow) await playing.close();
+        await host.close();
+      }
+    },
+  },
+  {
+    name: "keeps no error response: a file the host fails leaves no worker and nothing kept, until it is served whole",
+    own: true,
+    async run(browser) {
+      const host = await siteHost(site);
+      host.fail("icon-512.png", 1);
+      const page = await browser.open(host.url);
+      try {
+        await waitFor(page, () => host.requests.includes("/icon-512.png"), (asked) => asked, "the worker's install", 15000);
+        await pause(1000);
+        const kept = await cachesOf(page);
+        const bad = Object.values(kept).flat().filter((entry) => !entry.endsWith(" 200"));
+        expectEqual(bad.join(" "), "", "error responses kept");
+        expectEqual(await page.run(async () => (await navigator.serviceWorker.getRegistration())?.active ?? null), null,
+          "the worker made active with a file missing");
+        await page.reload();
+        await workerActive(page);
+        const whole = Object.values(await cachesOf(page)).flat();
+        expect(whole.length === 7 && whole.every((entry) => entry.endsWith(" 200")), `what is kept now: ${whole.join(" ")}`);
+      } finally {
+        await page.close();
+        await host.close();
       }
     },
   },

@@ -4,7 +4,9 @@
 // driven through puppeteer, WebKit (Safari's engine) through
 // WebKitWebDriver and its MiniBrowser.
 //
-// launch(engine, modules, settings) starts a browser, with JavaScript or
+// launch(engine, modules, settings) starts a browser (whose oneWindow is
+// true where it shows one page at a time, a new one in place of the last),
+// with JavaScript or
 // WebAssembly turned off where settings say so ({ javascript: false },
 // { webassembly: false }), as a user or an administrator turns them off;
 // null where the driver cannot. open(url, viewport) gives a page that can:
@@ -12,7 +14,9 @@
 // repeats), click(x, y), drag(x1, y1, x2, y2) and tap(x, y) at points of
 // the viewport, run(function, ...args) in the page, hide() and show()
 // itself (another tab in front, or its window minimized), resize(viewport),
-// and take a screenshot(file). What a driver cannot do is null:
+// goto(url) and reload(), and take a screenshot(file). What a driver
+// cannot do is null: offline(on) (the browser's offline mode), cdp(method,
+// params) (Chromium's DevTools protocol),
 // insertText(text) (text put in without a key, as predictive text and
 // dictation do), keyAt(key, code, mods) (a key whose character and place
 // differ, as on another layout), pinch(x, y, scale), scheme(light|dark),
@@ -132,6 +136,10 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
           cdp.send("Input.synthesizePinchGesture", { x, y, scaleFactor: scale, gestureSourceType: "mouse" })
           : null,
         run: (fn, ...args) => page.evaluate(fn, ...args),
+        goto: (to) => page.goto(to),
+        reload: () => page.reload(),
+        offline: (on) => page.setOfflineMode(on),
+        cdp: chromium ? (method, params = {}) => cdp.send(method, params) : null,
         async hide() {
           front = await browser.newPage();
           await front.bringToFront();
@@ -156,6 +164,7 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
         },
       };
     },
+    oneWindow: false,
     close: () => browser.close(),
   };
 }
@@ -245,6 +254,10 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         keyAt: null,
         pinch: null,
         run,
+        goto: (to) => session.get(to),
+        reload: () => session.navigate().refresh(),
+        offline: null,
+        cdp: null,
         hide: () => session.manage().window().minimize(),
         show: () => session.manage().window().setRect({ width: size.width, height: size.height }),
         async resize(next) {
@@ -261,6 +274,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         close: async () => {},
       };
     },
+    oneWindow: true,
     close: async () => {
       await session.quit();
       await driver.kill();
