@@ -31,7 +31,7 @@ for place in README.md doc/tolvane-words.6.in debian/control web/page.html web/m
 done
 
 # The README's Download table names the release's files, and no others.
-version=$(dpkg-parsechangelog -S Version)
+version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
 listed=$(awk '/^\| file \| for \|$/ { inside = 1; next } inside && !/^\|/ { exit }
               inside { split($0, cells, "|"); print cells[2] }' README.md |
   grep -o '`[^`]*`' | tr -d '`' | sed "s/VERSION/$version/" | sort)

@@ -69,7 +69,8 @@ else
   # The README's command serves the unpacked folder on localhost (on a port
   # free here, not its own): the page, as it is, and its manifest.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  serve=$(tests/readme_command.sh "Play in a browser" | sed "s/VERSION/$(dpkg-parsechangelog -S Version)/; s/ 8000\$/ $port/")
+  version=${folder#tolvane-words-}
+  serve=$(tests/readme_command.sh "Play in a browser" | sed "s/VERSION/${version%-web}/; s/ 8000\$/ $port/")
   (cd "$work" && exec bash -c "$serve") >"$work/serve.log" 2>&1 &
   server=$!
   fetch() {
