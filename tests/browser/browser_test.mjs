@@ -52,8 +52,9 @@ function contrast(first, second) {
 // a folder, index.html for the folder itself, each with its type. It
 // keeps every request made to it; serve(folder) puts another release in
 // place; fail(name, times) answers that many requests for a file with 503.
-// Its files are not to be stored, so that only the worker keeps them.
-async function siteHost(folder) {
+// Its files are not to be stored, so that only the worker keeps them. The
+// site is at the top of the host, or in the sub-folder given, as "/a/b/".
+async function siteHost(folder, under = "/") {
   const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
     ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png" };
   const requests = [];
@@ -61,7 +62,8 @@ async function siteHost(folder) {
   let served = folder;
   const server = createServer((request, response) => {
     requests.push(request.url);
-    const name = new URL(request.url, "http://host").pathname.slice(1) || "index.html";
+    const where = new URL(request.url, "http://host").pathname;
+    const name = !where.startsWith(under) ? "/" : where.slice(under.length) || "index.html";
     const file = path.join(served, name);
     if (failing.get(name) > 0) {
       failing.set(name, failing.get(name) - 1);
@@ -78,7 +80,7 @@ async function siteHost(folder) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
-    url: `http://127.0.0.1:${server.address().port}/`,
+    url: `http://127.0.0.1:${server.address().port}${under}`,
     requests,
     serve: (next) => { served = next; },
     fail: (name, times) => failing.set(name, times),
@@ -771,10 +773,11 @@ const cases = [
     },
   },
   {
-    name: "installs from a web host: its manifest and icons load, its worker takes charge, and it asks for and keeps nothing but its own files",
+    name: "installs from a web host's sub-folder: its manifest and icons load, its worker takes charge, and it asks for and keeps nothing but its own files",
     own: true,
     async run(browser) {
-      const host = await siteHost(site);
+      const under = "/games/tolvane-words/";
+      const host = await siteHost(site, under);
       const page = await browser.open(host.url);
       try {
         await workerActive(page);
@@ -806,14 +809,14 @@ const cases = [
         expectEqual(icons.join("; "), "icon.svg any any; icon-192.png any 192x192; icon-512.png any 512x512; " +
           "icon-maskable-512.png maskable 512x512", "the icons, loaded");
         // Asked for: its own files only. Kept: their cache, of this release.
-        const own = ["/", "/index.html", "/manifest.webmanifest", "/icon.svg", "/icon-192.png", "/icon-512.png",
-          "/icon-maskable-512.png", "/service-worker.js"];
+        const own = ["", "index.html", "manifest.webmanifest", "icon.svg", "icon-192.png", "icon-512.png",
+          "icon-maskable-512.png", "service-worker.js"].map((file) => `${under}${file}`);
         const others = host.requests.filter((request) => !own.includes(request));
         expectEqual(others.join(" "), "", "what the page asked the host for besides its own files");
         const release = await releaseOf(page);
         const kept = await cachesOf(page);
         expectEqual(JSON.stringify(kept), JSON.stringify({ [`tolvane-words-${release}`]:
-          own.filter((file) => file !== "/service-worker.js").map((file) => `${file} 200`).sort() }), "what the page keeps");
+          own.filter((file) => !file.endsWith("/service-worker.js")).map((file) => `${file} 200`).sort() }), "what the page keeps");
         const stored = await page.run(async () => localStorage.length + sessionStorage.length + document.cookie.length +
           ((await indexedDB.databases?.())?.length ?? 0));
         expectEqual(stored, 0, "what the page stores besides its files' cache");
