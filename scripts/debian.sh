@@ -51,6 +51,12 @@ EOF
   return 1
 }
 
+# debian_version: the version of the first entry of debian/changelog, read
+# as the build reads it, with no Debian tool.
+debian_version() {
+  sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' "$debian_sources/debian/changelog"
+}
+
 # The architectures the packages are built for unless told others.
 debian_arches=(amd64 arm64)
 

@@ -29,9 +29,7 @@ esac
 
 # The release's files: the source tarball, then what each preset packs (its
 # name's end after the version), then the Debian packages.
-# The version, from the first line of debian/changelog, as the build reads
-# it: no Debian tool is needed to name the files.
-version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
+version=$(debian_version)
 source_tarball=tolvane-words-$version.tar.gz
 presets=(linux-amd64:linux-x86_64.tar.gz linux-arm64:linux-aarch64.tar.gz
          windows:windows-x86_64.zip web:web.zip)

@@ -138,7 +138,7 @@ TEST(PromptLine, EndsTheGameWhenInputCannotBeReadOrThePromptShown) {
     for (const auto& [which, cause] :
          {std::pair{broken::input, "<read failed>"}, std::pair{broken::output, "<write failed>"}}) {
         fake_console fake("yes\n");
-        ASSERT_TRUE(break_stream(fake.con, which));
+        ASSERT_TRUE(break_stream(fake, which));
         EXPECT_EQ(line_or_cause(prompt_line(fake.con, "? ")), cause);
         if (which == broken::output) {
             EXPECT_EQ(std::getc(fake.con.in), 'y');  // the answer is still unread
@@ -152,7 +152,7 @@ TEST(FlushOutput, TellsWhenWhatWasWrittenIsLost) {
     fake_console fake("");
     write_line(fake.con, "kept");
     EXPECT_FALSE(flush_output(fake.con).has_value());
-    ASSERT_TRUE(break_stream(fake.con, broken::output));
+    ASSERT_TRUE(break_stream(fake, broken::output));
     write_line(fake.con, "lost");
     const std::optional<game_end> end = flush_output(fake.con);
     ASSERT_TRUE(end.has_value());

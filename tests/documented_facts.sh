@@ -15,6 +15,7 @@
 # Usage: tests/documented_facts.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/debian.sh
 failed=0
 fail() {
   echo "documented_facts: $*" >&2
@@ -31,7 +32,7 @@ for place in README.md doc/tolvane-words.6.in debian/control web/page.html web/m
 done
 
 # The README's Download table names the release's files, and no others.
-version=$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog)
+version=$(debian_version)
 listed=$(awk '/^\| file \| for \|$/ { inside = 1; next } inside && !/^\|/ { exit }
               inside { split($0, cells, "|"); print cells[2] }' README.md |
   grep -o '`[^`]*`' | tr -d '`' | sed "s/VERSION/$version/" | sort)
@@ -43,8 +44,7 @@ $(diff <(echo "$listed") <(echo "$released") | sed 's/^/  /')"
 # The README builds the page with what CONTRIBUTING.md says the web preset
 # needs for the page.
 readme=$(tests/readme_command.sh "Play in a browser" 2 | sed -n 's/^apt-get install //p')
-contributing=$(awk -F'|' '$2 == " `cmake --workflow --preset web` " { print $4 }' CONTRIBUTING.md |
-  grep -o '`[^`]*` for the page' | cut -d'`' -f2)
+contributing=$(tests/preset_needs.sh web | head -n 1)
 [[ -n $readme && $readme == "$contributing" ]] ||
   fail "the README builds the page with \"$readme\", CONTRIBUTING.md says \"$contributing\""
 

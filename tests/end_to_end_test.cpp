@@ -654,15 +654,15 @@ TEST(EndToEnd, EndsAsTheReadmesTableSays) {
             err.replace(reason, 6, std::strerror(c.reason));
         }
         const std::string& status = row[2];
-        const std::string ending = status.starts_with("killed by ")
-                                       ? killed_by(signal_named(status.substr(10)))
-                                       : exited(std::atoi(status.c_str()));
+        const bool killed = status.starts_with("killed by ");
+        const std::string ending =
+            killed ? killed_by(signal_named(status.substr(10))) : exited(std::atoi(status.c_str()));
         game_process game = start_game(c.options);
         EXPECT_EQ(c.play(game), c.out) << c.what;
         close_input(game);
         EXPECT_EQ(read_to_end(game.err), err) << c.what;
         EXPECT_EQ(finish(game), ending) << c.what << ": the README says " << status;
-        if (!status.starts_with("killed by ")) {
+        if (!killed) {
             const std::string message = row[1].substr(0, row[1].find(" REASON"));
             EXPECT_NE(manual_entry(status).find(".B " + message + "\n"), std::string::npos)
                 << "the manual does not list status " << status << " with " << message;

@@ -99,7 +99,7 @@ TEST(RunApp, EndsWhenInputCannotBeReadOrOutputWritten) {
     for (const auto& [which, cause] : {std::pair{broken::input, end_cause::read_failed},
                                        std::pair{broken::output, end_cause::write_failed}}) {
         fake_console fake("have\nno\n");
-        ASSERT_TRUE(break_stream(fake.con, which));
+        ASSERT_TRUE(break_stream(fake, which));
         EXPECT_EQ(run_app(fake.con, {clock_from({0s}), draws_from({0})}).cause, cause);
         if (which == broken::output) {
             EXPECT_EQ(std::getc(fake.con.in), 'h');  // no answer read for an unseen prompt

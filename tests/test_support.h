@@ -157,15 +157,18 @@ inline std::FILE* unwritable_stream() {
 // read fails, or its output, so that every write does.
 enum class broken { input, output };
 
-// Puts a stream that fails in place of the given one; says whether it could.
-inline bool break_stream(console& con, broken which) {
-    std::FILE*& stream = which == broken::input ? con.in : con.out;
+// Puts a stream that fails in place of the fake console's input or
+// output; says whether it could.
+inline bool break_stream(fake_console& fake, broken which) {
     std::FILE* const failing = which == broken::input ? unreadable_stream() : unwritable_stream();
     if (failing == nullptr) {
         return false;
     }
-    std::fclose(stream);
-    stream = failing;
+    if (which == broken::input) {
+        fake.use_input(failing);
+    } else {
+        fake.use_output(failing);
+    }
     return true;
 }
 

@@ -106,10 +106,13 @@ function cut(text) {
   return text.slice(0, end);
 }
 
-// A line the player sent: its text, shown in the transcript when the game
-// starts to read it, its bytes with the line end, and how many words had
-// been shown when it was sent.
-const sentLine = (text) => ({ text, bytes: encoder.encode(`${text}\n`), next: 0, after: wordsShown });
+// A line the player sent, cut to longestLine: its text, shown in the
+// transcript when the game starts to read it, its bytes with the line end,
+// and how many words had been shown when it was sent.
+function sentLine(line) {
+  const text = cut(line);
+  return { text, bytes: encoder.encode(`${text}\n`), next: 0, after: wordsShown };
+}
 const inputEnds = { end: true };
 
 function send(item) {
@@ -286,14 +289,14 @@ function sendWith(inserted) {
   const lines = inserted.split(lineEnd);
   lines[0] = value.slice(0, selectionStart) + lines[0] + value.slice(selectionEnd);
   field.value = cut(lines.pop());
-  for (const line of lines) send(sentLine(cut(line)));
+  for (const line of lines) send(sentLine(line));
 }
 
 // Enter sends the field's whole line, a selection in it included.
 function sendLine() {
   const line = field.value;
   field.value = "";
-  send(sentLine(cut(line)));
+  send(sentLine(line));
 }
 
 // Text selected in the page, or in the text field that has the focus.
@@ -316,6 +319,10 @@ function controlLetter(event) {
 const isControl = (element) =>
   Boolean(element?.closest?.("button, summary, a, input, textarea, select, label, [contenteditable]"));
 
+// The page's elements that a key press activates by itself: Enter and
+// Space there are theirs, not the game's.
+const activatedByKey = (element) => Boolean(element?.closest?.("button, summary, a"));
+
 // Puts the focus back in the field, its text and cursor as they were.
 function focusField() {
   field.focus({ preventScroll: true });
@@ -326,7 +333,7 @@ function focusField() {
 // answer its first word.
 document.addEventListener("keydown", (event) => {
   if (!event.repeat) return;
-  const activates = (event.key === "Enter" || event.key === " ") && event.target.closest?.("button, summary");
+  const activates = event.key === " " && activatedByKey(event.target);
   if (event.key === "Enter" || activates || ["c", "d", "v"].includes(controlLetter(event))) {
     event.preventDefault();
     event.stopImmediatePropagation();
@@ -381,7 +388,7 @@ document.addEventListener("keydown", (event) => {
     field.value = "";
     endGame(played, "interrupted");
   } else if (event.key === "Enter" && !event.ctrlKey && !event.shiftKey && !game &&
-             !event.target.closest?.("button, summary, a")) {
+             !activatedByKey(event.target)) {
     event.preventDefault();
     startGame();
   } else if (game && !isControl(event.target) &&

@@ -127,13 +127,18 @@ const cachesOf = (page) => page.run(async () => {
   return found;
 });
 
-// Plays a whole game on an open page: a wrong answer, then no.
-async function playAGame(page) {
-  await start(page);
+// Ends the game at the answer prompt: a wrong answer, then no.
+async function endWithNo(page) {
   await page.type("x\n");
   await waitForPrompt(page, question);
   await page.type("no\n");
   return waitForEnd(page);
+}
+
+// Plays a whole game on an open page.
+async function playAGame(page) {
+  await start(page);
+  return endWithNo(page);
 }
 
 // Makes the game take ms longer to start, as on a slow machine: every
@@ -406,10 +411,7 @@ const cases = [
         `the pasted lines were not an answer, a no and a new game:\n${text}`);
       expectEqual(await statusOf(page), "", "the page's word once the new game started");
       // Play again clicked, and Enter 150 ms later.
-      await page.type("x\n");
-      await waitForPrompt(page, question);
-      await page.type("no\n");
-      await waitForEnd(page);
+      await endWithNo(page);
       await page.run(() => document.getElementById("start").click());
       await pause(150);
       await page.press("Enter");
@@ -517,10 +519,7 @@ const cases = [
     name: "keeps what a paste leaves in the field, between games too",
     async run(page) {
       await start(page);
-      await page.type("x\n");
-      await waitForPrompt(page, question);
-      await page.type("no\n");
-      await waitForEnd(page);
+      await endWithNo(page);
       await copy(page, "yes\nhav");
       await page.press("v", { ctrl: true });
       await waitFor(page, transcriptOf, (t) => t.split("Running application...").length === 3 && t.endsWith(answerPrompt),
@@ -594,10 +593,7 @@ const cases = [
              boxes.answer.left - ring >= 0 && boxes.answer.right + ring <= boxes.view.width,
       `the field with its ring is not all in view: ${JSON.stringify(boxes)}`);
       await page.screenshot(path.join(outDir, `browser-${engine}-zoom.png`));
-      await page.type("x\n");
-      await waitForPrompt(page, question);
-      await page.type("no\n");
-      await waitForEnd(page);
+      await endWithNo(page);
       boxes = await boxesOf(page);
       for (const name of ["answer", "start", "keys"]) {
         const box = boxes[name];

@@ -22,7 +22,7 @@
 // differ, as on another layout), pinch(x, y, scale), scheme(light|dark),
 // accessibilityTree(), rendererKiB() (the memory of the page's process),
 // errors (console errors) and requests (every URL the page asked for).
-import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { machine } from "node:os";
 import path from "node:path";
@@ -267,10 +267,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         scheme: null,
         accessibilityTree: null,
         rendererKiB: null,
-        screenshot: async (file) => {
-          const { writeFileSync } = await import("node:fs");
-          writeFileSync(file, Buffer.from(await session.takeScreenshot(), "base64"));
-        },
+        screenshot: async (file) => writeFileSync(file, Buffer.from(await session.takeScreenshot(), "base64")),
         close: async () => {},
       };
     },

@@ -28,7 +28,7 @@
 import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { answerPrompt, copy, desktop, launch, pause, phone, question, reversed } from "./engines.mjs";
+import { answerPrompt, copy, desktop, launch, pause, phone, question, reversed, shiftClock } from "./engines.mjs";
 
 const [engine, pagePath, modules, wanted, shrinkSeconds = "300"] = process.argv.slice(2);
 const fc = createRequire(path.resolve(modules, "..", "package.json"))("fast-check");
@@ -320,10 +320,13 @@ async function enterStarts(model, page) {
   return page.run(() => !document.activeElement?.closest?.("summary, details") && game === null);
 }
 
+// An event: its name, what it does, and whether it is an Enter, which
+// must start a game on an ended one.
 class Event {
-  constructor(name, act) {
+  constructor(name, act, enter = false) {
     this.name = name;
     this.act = act;
+    this.enter = enter;
   }
   check() {
     return true;
@@ -337,7 +340,7 @@ class Event {
     return this.name;
   }
 }
-const event = (name, act, enter = false) => Object.assign(new Event(name, act), { enter });
+const event = (name, act, enter = false) => new Event(name, act, enter);
 
 const printable = fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzHAVEYSNO0123456789 .,-'é");
 const word = fc.string({ unit: printable, minLength: 1, maxLength: 6 });
@@ -442,10 +445,7 @@ const events = fc.oneof(
     await p.resize(m.viewport);
   })) },
   { weight: 2, arbitrary: fc.integer({ min: 0, max: 1200 }).map((ms) => event(`${ms} ms pass`, () => pause(ms))) },
-  { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => p.run(() => {
-    const now = performance.now.bind(performance);
-    performance.now = () => now() + 10000;
-  }))) },
+  { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => shiftClock(p, 10000))) },
 );
 
 // ---- The run ----------------------------------------------------------------------
