@@ -169,6 +169,7 @@ struct game_options {
     bool nonblocking_output = false;  // the output pipe handed over with O_NONBLOCK
     bool sigpipe_ignored = false;     // a closed output fails a write instead of killing
     bool first_process = false;       // the first process of a new process namespace
+    int ignored_signal = 0;           // a signal the parent set to be ignored, or 0
     rlim_t address_space = RLIM_INFINITY;
 };
 
@@ -178,6 +179,9 @@ struct game_options {
                               const int (&err)[2]) {
     std::signal(SIGPIPE, options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    if (options.ignored_signal != 0) {
+        std::signal(options.ignored_signal, SIG_IGN);
+    }
     dup2(options.stdin_path != nullptr ? open(options.stdin_path, O_RDONLY) : in[0], 0);
     dup2(options.stdout_path != nullptr ? open(options.stdout_path, O_WRONLY) : out[1], 1);
     dup2(err[1], 2);
@@ -782,6 +786,33 @@ TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
             EXPECT_EQ(read_to_end(game.err), "");
             EXPECT_EQ(finish(game), first_process ? exited(statuses[i]) : killed_by(signal))
                 << names[i] << (first_process ? ", as the first process" : "");
+        }
+    }
+}
+
+// A signal that the parent set to be ignored stays ignored, as the README
+// says, the first process of a namespace included: the game plays on, and
+// ends only when its input does.
+TEST(EndToEnd, KeepsASignalIgnoredThatTheParentIgnored) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const bool first_process : {false, true}) {
+            game_options options;
+            options.first_process = first_process;
+            options.ignored_signal = signal;
+            game_process game = start_game(options);
+            if (!game.why_not_started.empty()) {
+                finish(game);
+                GTEST_SKIP() << game.why_not_started;
+            }
+            read_until(game.out, answer_prompt);
+            kill(game.game_pid, signal);
+            send(game, "x\n");
+            EXPECT_EQ(read_until(game.out, question), first_verdict())
+                << strsignal(signal) << (first_process ? ", as the first process" : "");
+            close_input(game);
+            EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
+            EXPECT_EQ(finish(game), exited(1))
+                << strsignal(signal) << (first_process ? ", as the first process" : "");
         }
     }
 }
