@@ -3,9 +3,8 @@
 # Measures the web page (the web preset's): the zip's size, and what the
 # first open of the page fetches from a web host, gzipped, against their
 # budgets; and, for information, the page alone gzipped, and the time from
-# opening the page to the first prompt in each engine (Enter pressed as
-# soon as the page takes it), beside the time to open a blank page in the
-# same engine, each the median of 5 loads. Ends
+# opening the page to the first prompt in each engine (web_first_prompt.mjs),
+# beside the time to open a blank page in the same engine. Ends
 # with status 1 when a size is over its budget; sizes are the same from
 # build to build, times vary with the load.
 # Usage: bench/web.sh   (after cmake --workflow --preset web)
@@ -41,12 +40,10 @@ row "first open: bytes, page, manifest, worker and icon, gzipped" "$first" 65536
 for engine in chromium firefox webkit; do
   display=()
   [[ $engine == webkit ]] && display=(xvfb-run --auto-servernum)
-  times=$("${display[@]}" node tests/browser/browser_test.mjs "$engine" "$page" \
-    "$build/browser-tests/node_modules" --time-to-prompt)
-  row "web page: ms from opening to the first prompt, $engine" \
-    "$(sed -n 's/.*first prompt, median of 5: \([0-9]*\) ms.*/\1/p' <<<"$times")" -
-  row "blank page: ms from opening to loaded, $engine" \
-    "$(sed -n 's/.*blank page, median of 5: \([0-9]*\) ms.*/\1/p' <<<"$times")" -
+  read -r _ _ prompt _ blank < <("${display[@]}" node bench/web_first_prompt.mjs "$engine" "$site" \
+    "$build/browser-tests/node_modules")
+  row "web page: ms from opening to the first prompt, $engine" "$prompt" -
+  row "blank page: ms from opening to loaded, $engine" "$blank" -
 done
 ((failed == 0)) || echo "bench/web: a size is over its budget" >&2
 exit $failed

@@ -316,8 +316,8 @@ function controlLetter(event) {
 }
 
 // A control the player can use: what takes its own keys and clicks.
-const isControl = (element) =>
-  Boolean(element?.closest?.("button, summary, a, input, textarea, select, label, [contenteditable]"));
+const controlSelector = "button, summary, a, input, textarea, select, label, [contenteditable]";
+const isControl = (element) => Boolean(element?.closest?.(controlSelector));
 
 // The page's elements that a key press activates by itself: Enter and
 // Space there are theirs, not the game's.

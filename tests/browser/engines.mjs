@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The browser engines behind one interface, and the page as a player sees
-// it, for the browser tests and the monkey run. Chromium and Firefox are
-// driven through puppeteer, WebKit (Safari's engine) through
-// WebKitWebDriver and its MiniBrowser.
+// The browser engines behind one interface, for the browser cases, the
+// monkey run and the page's benchmark. Chromium and Firefox are driven
+// through puppeteer, WebKit (Safari's engine) through WebKitWebDriver and
+// its MiniBrowser.
 //
 // launch(engine, modules, settings) starts a browser (whose oneWindow is
 // true where it shows one page at a time, a new one in place of the last),
-// with JavaScript or
-// WebAssembly turned off where settings say so ({ javascript: false },
-// { webassembly: false }), as a user or an administrator turns them off;
-// null where the driver cannot. open(url, viewport) gives a page that can:
-// type(text), press(key, mods), hold(key, repeats) (a held key and its
-// repeats), click(x, y), drag(x1, y1, x2, y2) and tap(x, y) at points of
-// the viewport, run(function, ...args) in the page, hide() and show()
-// itself (another tab in front, or its window minimized), resize(viewport),
-// goto(url) and reload(), and take a screenshot(file). What a driver
-// cannot do is null: offline(on) (the browser's offline mode), cdp(method,
-// params) (Chromium's DevTools protocol),
-// insertText(text) (text put in without a key, as predictive text and
-// dictation do), keyAt(key, code, mods) (a key whose character and place
-// differ, as on another layout), pinch(x, y, scale), scheme(light|dark),
+// with JavaScript or WebAssembly turned off where settings say so
+// ({ javascript: false }, { webassembly: false }), as a user or an
+// administrator turns them off; null where the driver cannot.
+// open(url, viewport) gives a page that can: type(text), press(key, mods),
+// pressTwice(key, ms) (a key pressed again ms after it was), hold(key,
+// repeats) (a held key and its repeats), click(x, y), rightClick(x, y),
+// drag(x1, y1, x2, y2) and tap(x, y) at points of the viewport, run(function,
+// ...args) in the page, hide() and show() itself (another tab in front, or
+// its window minimized), resize(viewport), goto(url) and reload(), and take
+// a screenshot(file). What a driver cannot do is null: offline(on) (the
+// browser's offline mode), cdp(method, params) (Chromium's DevTools
+// protocol), throttle(rate) (the CPU that many times slower), insertText(text)
+// (text put in without a key, as predictive text and dictation do),
+// keyAt(key, code, mods) (a key whose character and place differ, as on
+// another layout), pinch(x, y, scale), scheme(light|dark),
 // accessibilityTree(), rendererKiB() (the memory of the page's process),
 // errors (console errors) and requests (every URL the page asked for).
 import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -27,9 +28,7 @@ import { createRequire } from "node:module";
 import { machine } from "node:os";
 import path from "node:path";
 
-export const answerPrompt = "The word is: ";
-export const question = "Do you want to run the app again? (yes/no) ";
-export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const desktop = { width: 800, height: 600 };
 export const phone = { width: 390, height: 844, mobile: true };
 
@@ -107,6 +106,11 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
         requests,
         type: (text) => page.keyboard.type(text, { delay: 5 }),
         press: (key, mods = {}) => withMods(mods, () => page.keyboard.press(key)),
+        async pressTwice(key, ms) {
+          await page.keyboard.press(key);
+          await pause(ms);
+          await page.keyboard.press(key);
+        },
         // A key pressed again while down is sent as its repeat.
         async hold(key, repeats) {
           for (let i = 0; i <= repeats; i++) {
@@ -116,6 +120,7 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
           await page.keyboard.up(key);
         },
         click: (x, y) => page.mouse.click(x, y),
+        rightClick: (x, y) => page.mouse.click(x, y, { button: "right" }),
         async drag(x1, y1, x2, y2) {
           await page.mouse.move(x1, y1);
           await page.mouse.down();
@@ -140,6 +145,7 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
         reload: () => page.reload(),
         offline: (on) => page.setOfflineMode(on),
         cdp: chromium ? (method, params = {}) => cdp.send(method, params) : null,
+        throttle: chromium ? (rate) => cdp.send("Emulation.setCPUThrottlingRate", { rate }) : null,
         async hide() {
           front = await browser.newPage();
           await front.bringToFront();
@@ -237,6 +243,8 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
           if (ctrl) actions.keyUp(Key.CONTROL);
           await actions.perform();
         },
+        pressTwice: (key, ms) =>
+          session.actions().sendKeys(keys[key] ?? key).pause(ms).sendKeys(keys[key] ?? key).perform(),
         async hold(key, repeats) {
           await session.actions().keyDown(keys[key] ?? key).perform();
           for (let i = 0; i < repeats; i++) {
@@ -247,6 +255,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
           await session.actions().keyUp(keys[key] ?? key).perform();
         },
         click: (x, y) => at(x, y).click().perform(),
+        rightClick: (x, y) => at(x, y).contextClick().perform(),
         drag: (x1, y1, x2, y2) => at(x1, y1).press().move({ x: Math.round(x2), y: Math.round(y2),
           origin: Origin.VIEWPORT, duration: 100 }).release().perform(),
         tap: (x, y) => at(x, y).click().perform(),
@@ -258,6 +267,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         reload: () => session.navigate().refresh(),
         offline: null,
         cdp: null,
+        throttle: null,
         hide: () => session.manage().window().minimize(),
         show: () => session.manage().window().setRect({ width: size.width, height: size.height }),
         async resize(next) {
@@ -285,85 +295,3 @@ export function launch(engine, modules, settings = {}) {
   return engine === "webkit" ? webkitEngine(require, settings) : puppeteerEngine(require, engine, settings);
 }
 
-// ---- The page, as a player sees it ----------------------------------------
-
-export const transcriptOf = (page) => page.run(() => document.getElementById("transcript").textContent);
-export const statusOf = (page) => page.run(() => document.getElementById("status").textContent);
-export const fieldOf = (page) => page.run(() => document.getElementById("answer").value);
-export const focusedOf = (page) => page.run(() => document.activeElement?.id || document.activeElement?.tagName);
-
-// Waits until test(value of read(page)) holds, for at most the time given
-// (30 s unless said), and returns the value.
-export async function waitFor(page, read, test, what, limit = 30000) {
-  let value;
-  for (const start = Date.now(); Date.now() - start < limit; await pause(20)) {
-    value = await read(page);
-    if (test(value)) return value;
-  }
-  throw new Error(`waited in vain for ${what}; the transcript:\n${await transcriptOf(page)}\nthe status: ${await statusOf(page)}`);
-}
-export const waitForPrompt = (page, prompt) =>
-  waitFor(page, transcriptOf, (text) => text.endsWith(prompt), JSON.stringify(prompt));
-export const waitForEnd = (page) => waitFor(page, statusOf, (text) => text.startsWith("The game is over"), "the game's end");
-export const over = (how) => `The game is over: ${how}. Press Enter to play again.`;
-
-// Starts a game as a player does: Enter, once the page is ready for it.
-export async function start(page) {
-  await waitFor(page, focusedOf, (id) => id === "start", "the start button, focused");
-  await page.press("Enter");
-  return waitForPrompt(page, answerPrompt);
-}
-
-// Puts text on the clipboard as a player does: selected in a text area,
-// then copied with Ctrl+C. The focus is given back after to what had it,
-// with its selection, or to the field, with its cursor at the place given
-// (its end unless said).
-export async function copy(page, text, { cursor = null, refocus = "field" } = {}) {
-  await page.run((copied) => {
-    const area = document.createElement("textarea");
-    area.id = "clipboard-source";
-    area.value = copied;
-    area.style.position = "fixed";
-    area.style.top = "0";
-    window.focusedBeforeCopy = document.activeElement;
-    document.body.append(area);
-    area.focus();
-    area.select();
-  }, text);
-  await page.press("c", { ctrl: true });
-  await page.run((at, back) => {
-    document.getElementById("clipboard-source").remove();
-    const focused = window.focusedBeforeCopy;
-    if (back === "field") {
-      const field = document.getElementById("answer");
-      field.focus();
-      const place = at ?? field.value.length;
-      field.setSelectionRange(place, place);
-    } else if (focused && focused !== document.body) {
-      focused.focus();
-    } else {
-      document.activeElement?.blur();
-    }
-  }, cursor, refocus);
-}
-
-export const shownWord = (text) => [...text.matchAll(/The tolvane word is: ([a-z]+)\n/g)].pop()?.[1];
-export const reversed = (word) => [...word].reverse().join("");
-export const verdictAfter = (answer, verdict) => `${answerPrompt}${answer}\n--------------------\n${verdict}\n${question}`;
-
-// Moves the page's clock (performance.now, which the game's clock reads)
-// on by ms, as if that time had passed.
-export const shiftClock = (page, ms) =>
-  page.run((by) => {
-    const now = performance.now.bind(performance);
-    performance.now = () => now() + by;
-  }, ms);
-
-export function expectEqual(actual, expected, what) {
-  if (actual !== expected) {
-    throw new Error(`${what}:\n--- expected\n${expected}\n--- actual\n${actual}`);
-  }
-}
-export function expect(condition, what) {
-  if (!condition) throw new Error(what);
-}

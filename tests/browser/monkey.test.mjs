@@ -5,7 +5,9 @@
 // and without line ends, one of a megabyte, clicks, taps and drags
 // anywhere, focus moved away, the page hidden and shown, resizes between a
 // phone and a desktop, time passing), each run in a fresh page, until the
-// events number at least EVENTS. After every event the run checks that:
+// events number at least EVENTS: TOLVANE_MONKEY_EVENTS, or 2,000 in
+// Chromium and 500 in Firefox and WebKit, whose drivers are slower. After
+// every event the run checks that:
 //   - at most one game runs: the transcript reads as whole games, one
 //     after another, each as the game writes it;
 //   - every verdict matches the answer the transcript shows, and the time
@@ -14,35 +16,36 @@
 //     Enter sends one line at most;
 //   - while a game waits for an answer, and the player's last click was in
 //     the page off its controls, the field has the focus;
-//   - Enter on an ended game starts a new one within 2 s;
+//   - Enter on an ended game starts a new one within 2 s, a bound only a
+//     page that hangs can miss: a game starts in well under 100 ms;
 //   - nothing goes to the console as an error, and nothing is thrown;
 //   - the transcript only grows.
 // The page's own lines out and in are read from the page: its transcript,
 // through a MutationObserver, and the lines it sends the game, through its
-// send(). fast-check makes the events from the seed, and shrinks a failing
-// run to the shortest it finds in the time given; the failure prints the
-// seed and that run, and the command that replays it (TOLVANE_MONKEY_SEED,
-// TOLVANE_MONKEY_PATH and TOLVANE_MONKEY_COMMANDS); TOLVANE_MONKEY_SEED
-// alone starts from another seed. "^" is never typed, so that an answer cannot look like Ctrl+C's echo.
-// Usage: node monkey.mjs chromium|firefox|webkit PAGE NODE_MODULES EVENTS [SECONDS-TO-SHRINK]
+// send(). fast-check makes the events from the seed (TOLVANE_MONKEY_SEED,
+// 20261216 unless set); a failing run is shrunk to the shortest it finds
+// within TOLVANE_MONKEY_SHRINK_SECONDS (300 unless set), and printed with
+// the seed, that run, and the command that replays it (TOLVANE_MONKEY_PATH
+// and TOLVANE_MONKEY_COMMANDS). A run the shrinking leaves unfinished at
+// that time still fails. "^" is never typed, so that an answer cannot look
+// like Ctrl+C's echo.
+// Usage: node --test-reporter=tap monkey.test.mjs ENGINE SITE NODE_MODULES FIXTURES OUTDIR
+import assert from "node:assert/strict";
 import { createRequire } from "node:module";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
-import { answerPrompt, copy, desktop, launch, pause, phone, question, reversed, shiftClock } from "./engines.mjs";
+import { desktop, phone } from "./engines.mjs";
+import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
+import {
+  answerPrompt, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, running, runningAgain,
+  separator, shiftClock, shownLabel, verdicts, welcome,
+} from "./page.mjs";
 
-const [engine, pagePath, modules, wanted, shrinkSeconds = "300"] = process.argv.slice(2);
-const fc = createRequire(path.resolve(modules, "..", "package.json"))("fast-check");
-const pageUrl = pathToFileURL(path.resolve(pagePath)).href;
+// fast-check, from the drivers' packages, once there are some.
+const fc = modulesPath ? createRequire(path.join(modulesPath, "..", "package.json"))("fast-check") : null;
+const wanted = Number(process.env.TOLVANE_MONKEY_EVENTS ?? (engine === "chromium" ? 2000 : 500));
 const firstSeed = Number(process.env.TOLVANE_MONKEY_SEED ?? 20261216);
+const shrinkSeconds = Number(process.env.TOLVANE_MONKEY_SHRINK_SECONDS ?? 300);
 const replay = { path: process.env.TOLVANE_MONKEY_PATH, commands: process.env.TOLVANE_MONKEY_COMMANDS };
-
-const separator = "--------------------";
-const invalid = "Invalid response. Please enter 'yes' or 'no'.";
-const endings = {
-  no: "The game is over: you answered no.",
-  input: "The game is over: its input ended (Ctrl+D).",
-  interrupt: "The game is over: you stopped it (Ctrl+C).",
-};
 
 // ---- The page's lines, as the run reads them ----------------------------------
 
@@ -154,7 +157,7 @@ class Checker {
       case "error":
         // The message starts a line of its own, as at a terminal.
         if (entry.text === "\n") break;
-        if (entry.text !== "tolvane-words: end of input\n" || !this.waiting) this.fail(`the error "${entry.text}"`);
+        if (entry.text !== `${endOfInput}\n` || !this.waiting) this.fail(`the error "${entry.text}"`);
         this.phase = "ended";
         this.expectEnd = endings.input;
         break;
@@ -178,21 +181,21 @@ class Checker {
     };
     switch (this.phase) {
       case "idle":
-        expectLine("Running application...", "welcome");
+        expectLine(running, "welcome");
         this.games += 1;
         break;
       case "after-yes":
-        expectLine("Running application again...", "welcome");
+        expectLine(runningAgain, "welcome");
         break;
       case "welcome":
-        expectLine("Welcome to the Tolvane Words Game!", "sep1");
+        expectLine(welcome, "sep1");
         this.rounds += 1;
         break;
       case "sep1":
         expectLine(separator, "shown");
         break;
       case "shown": {
-        const shown = text.match(/^The tolvane word is: ([a-z]+)$/)?.[1];
+        const shown = text.startsWith(shownLabel) ? text.slice(shownLabel.length).match(/^[a-z]+$/)?.[0] : null;
         if (!shown) this.fail(`the line "${text}" where the word is shown`);
         this.word = { shown, seq: entry.seq, t: entry.t };
         this.phase = "sep2";
@@ -208,7 +211,7 @@ class Checker {
         expectLine(invalid, "after-invalid");
         break;
       case "after-no":
-        expectLine("Exiting the application.", "ended");
+        expectLine(exiting, "ended");
         this.expectEnd = endings.no;
         break;
       default:
@@ -265,9 +268,7 @@ class Checker {
   judge() {
     const [sep, ...lines] = this.verdictLines;
     const said = lines.join("\n");
-    const known = ["You Won!", "You took too long!\nYou lost!", "Wrong word!\nYou lost!",
-      "Wrong word!\nYou took too long!\nYou lost!"];
-    if (sep !== separator || !known.includes(said)) this.fail(`the verdict "${this.verdictLines.join("\n")}"`);
+    if (sep !== separator || !verdicts.includes(said)) this.fail(`the verdict "${this.verdictLines.join("\n")}"`);
     const right = this.answer.text === reversed(this.word.shown);
     const took = this.answer.t - this.word.t;
     const late = said.includes("You took too long!");
@@ -275,7 +276,7 @@ class Checker {
       this.fail(`"${said}" for "${this.answer.text}" on the word shown as "${this.word.shown}"`);
     }
     if ((took < 9500 && late) || (took > 10500 && !late)) this.fail(`"${said}" for an answer after ${Math.round(took)} ms`);
-    if (said === "You Won!") this.wins += 1;
+    if (said === verdicts[0]) this.wins += 1;
   }
 }
 
@@ -342,156 +343,169 @@ class Event {
 }
 const event = (name, act, enter = false) => new Event(name, act, enter);
 
-const printable = fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzHAVEYSNO0123456789 .,-'é");
-const word = fc.string({ unit: printable, minLength: 1, maxLength: 6 });
-const pasted = fc.array(fc.oneof(word, fc.constant("\n"), fc.constantFrom("yes", "no", "YES")), { minLength: 1, maxLength: 6 })
-  .map((parts) => parts.join(""));
-const where = fc.record({ x: fc.double({ min: 0.01, max: 0.99, noNaN: true }), y: fc.double({ min: 0.01, max: 0.99, noNaN: true }) });
-
 // Where a point of the viewport falls: on a control, off them in the page,
 // or outside the page on a scroll bar, where a click moves no focus.
 const pointIn = (page, at) => page.run((x, y) => {
   const px = innerWidth * x;
   const py = innerHeight * y;
   const { clientWidth, clientHeight } = document.documentElement;
-  const control = document.elementFromPoint(px, py)?.closest?.("button, summary, a, input, textarea, select, label");
+  const control = document.elementFromPoint(px, py)?.closest?.(controlSelector);
   return { x: px, y: py, kind: px >= clientWidth || py >= clientHeight ? "outside" : control ? "control" : "area" };
 }, at.x, at.y);
 const clicked = (model, point) => {
   if (point.kind !== "outside") model.lastFocus = point.kind;
 };
 
-const events = fc.oneof(
-  { weight: 30, arbitrary: word.map((text) => event(`type ${JSON.stringify(text)}`, (m, p) => p.type(text))) },
-  { weight: 8, arbitrary: fc.constant(event("type the answer and Enter", async (m, p) => {
-    const shown = m.checker.word?.shown;
-    await p.type(`${m.checker.phase === "answer" && shown ? reversed(shown) : "yes"}\n`);
-  }, true)) },
-  { weight: 3, arbitrary: fc.constantFrom("yes", "no", "Yes", "NO", "y", "").map((reply) =>
-    event(`type ${JSON.stringify(reply)} and Enter`, (m, p) => p.type(`${reply}\n`), true)) },
-  { weight: 14, arbitrary: fc.constant(event("Enter", (m, p) => p.press("Enter"), true)) },
-  { weight: 3, arbitrary: fc.constant(event("Enter twice, 80 ms apart", async (m, p) => {
-    await p.press("Enter");
-    await pause(80);
-    await p.press("Enter");
-  }, true)) },
-  { weight: 3, arbitrary: fc.integer({ min: 1, max: 5 }).map((repeats) =>
-    event(`Enter held for ${repeats} repeats`, async (m, p) => {
-      // Its repeats send no line: the key sends one at most.
-      const from = await p.run(() => window.monkey.log.length);
-      await p.hold("Enter", repeats);
-      const sent = await p.run((at) => window.monkey.log.slice(at).filter((e) => e.kind === "sent").length, from);
-      if (sent > 1) throw new Error(`a held Enter sent ${sent} lines`);
+// The events, as fast-check makes them.
+function eventsOf(fc) {
+  const printable = fc.constantFrom(..."abcdefghijklmnopqrstuvwxyzHAVEYSNO0123456789 .,-'é");
+  const word = fc.string({ unit: printable, minLength: 1, maxLength: 6 });
+  const pasted = fc.array(fc.oneof(word, fc.constant("\n"), fc.constantFrom("yes", "no", "YES")), { minLength: 1, maxLength: 6 })
+    .map((parts) => parts.join(""));
+  const where = fc.record({ x: fc.double({ min: 0.01, max: 0.99, noNaN: true }), y: fc.double({ min: 0.01, max: 0.99, noNaN: true }) });
+
+  return fc.oneof(
+    { weight: 30, arbitrary: word.map((text) => event(`type ${JSON.stringify(text)}`, (m, p) => p.type(text))) },
+    { weight: 8, arbitrary: fc.constant(event("type the answer and Enter", async (m, p) => {
+      const shown = m.checker.word?.shown;
+      await p.type(`${m.checker.phase === "answer" && shown ? reversed(shown) : "yes"}\n`);
     }, true)) },
-  { weight: 8, arbitrary: fc.constantFrom("Backspace", "ArrowLeft", "ArrowRight", "Home", "End").map((key) =>
-    event(key, (m, p) => p.press(key))) },
-  { weight: 2, arbitrary: fc.boolean().map((shift) => event(shift ? "Shift+Tab" : "Tab", async (m, p) => {
-    await p.press("Tab", { shift });
-    m.lastFocus = "tab";
-  })) },
-  { weight: 2, arbitrary: fc.constant(event("Ctrl+C", (m, p) => p.press("c", { ctrl: true }))) },
-  { weight: 2, arbitrary: fc.constant(event("Ctrl+D", (m, p) => p.press("d", { ctrl: true }))) },
-  { weight: 4, arbitrary: pasted.map((text) => event(`paste ${JSON.stringify(text)}`, async (m, p) => {
-    await copy(p, text, { refocus: "same" });
-    await p.press("v", { ctrl: true });
-  })) },
-  { weight: 1, arbitrary: fc.boolean().map((lineEnd) => event(`paste a megabyte${lineEnd ? " and a line end" : ""}`,
-    async (m, p) => {
-      if (m.megabyte) return; // once a run: the browser's clipboard is slow at it
-      m.megabyte = true;
-      await copy(p, "m".repeat(1 << 20) + (lineEnd ? "\n" : ""), { refocus: "same" });
+    { weight: 3, arbitrary: fc.constantFrom("yes", "no", "Yes", "NO", "y", "").map((reply) =>
+      event(`type ${JSON.stringify(reply)} and Enter`, (m, p) => p.type(`${reply}\n`), true)) },
+    { weight: 14, arbitrary: fc.constant(event("Enter", (m, p) => p.press("Enter"), true)) },
+    { weight: 3, arbitrary: fc.constant(event("Enter twice, 80 ms apart", async (m, p) => {
+      await p.press("Enter");
+      await pause(80);
+      await p.press("Enter");
+    }, true)) },
+    { weight: 3, arbitrary: fc.integer({ min: 1, max: 5 }).map((repeats) =>
+      event(`Enter held for ${repeats} repeats`, async (m, p) => {
+        // Its repeats send no line: the key sends one at most.
+        const from = await p.run(() => window.monkey.log.length);
+        await p.hold("Enter", repeats);
+        const sent = await p.run((at) => window.monkey.log.slice(at).filter((e) => e.kind === "sent").length, from);
+        if (sent > 1) throw new Error(`a held Enter sent ${sent} lines`);
+      }, true)) },
+    { weight: 8, arbitrary: fc.constantFrom("Backspace", "ArrowLeft", "ArrowRight", "Home", "End").map((key) =>
+      event(key, (m, p) => p.press(key))) },
+    { weight: 2, arbitrary: fc.boolean().map((shift) => event(shift ? "Shift+Tab" : "Tab", async (m, p) => {
+      await p.press("Tab", { shift });
+      m.lastFocus = "tab";
+    })) },
+    { weight: 2, arbitrary: fc.constant(event("Ctrl+C", (m, p) => p.press("c", { ctrl: true }))) },
+    { weight: 2, arbitrary: fc.constant(event("Ctrl+D", (m, p) => p.press("d", { ctrl: true }))) },
+    { weight: 4, arbitrary: pasted.map((text) => event(`paste ${JSON.stringify(text)}`, async (m, p) => {
+      await copy(p, text, { refocus: "same" });
       await p.press("v", { ctrl: true });
     })) },
-  { weight: 8, arbitrary: where.map((at) => event(`click at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
-    async (m, p) => {
-      const point = await pointIn(p, at);
-      await p.click(point.x, point.y);
-      clicked(m, point);
-    })) },
-  { weight: 3, arbitrary: where.map((at) => event(`tap at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
-    async (m, p) => {
-      const point = await pointIn(p, at);
-      // The browser makes a tap's mouse events and click later, in tasks
-      // of their own: the tap is over once its click has come.
-      const clicks = await p.run(() => window.monkey.clicks);
-      await p.tap(point.x, point.y);
-      for (const until = Date.now() + 1000; Date.now() < until; await pause(10)) {
-        if (await p.run(() => window.monkey.clicks) > clicks) break;
-      }
-      clicked(m, point);
-    })) },
-  { weight: 2, arbitrary: fc.tuple(where, where).map(([from, to]) =>
-    event(`drag from ${from.x.toFixed(2)},${from.y.toFixed(2)} to ${to.x.toFixed(2)},${to.y.toFixed(2)}`,
+    { weight: 1, arbitrary: fc.boolean().map((lineEnd) => event(`paste a megabyte${lineEnd ? " and a line end" : ""}`,
       async (m, p) => {
-        const [a, b] = [await pointIn(p, from), await pointIn(p, to)];
-        await p.drag(a.x, a.y, b.x, b.y);
-        m.lastFocus = "drag";
+        if (m.megabyte) return; // once a run: the browser's clipboard is slow at it
+        m.megabyte = true;
+        await copy(p, "m".repeat(1 << 20) + (lineEnd ? "\n" : ""), { refocus: "same" });
+        await p.press("v", { ctrl: true });
       })) },
-  { weight: 2, arbitrary: fc.constantFrom("body", "keys").map((to) => event(`focus moved to ${to}`, async (m, p) => {
-    await p.run((target) => (target === "body" ? document.activeElement?.blur()
-      : document.querySelector("#keys summary").focus()), to);
-    m.lastFocus = "focus";
-  })) },
-  { weight: 1, arbitrary: fc.integer({ min: 0, max: 600 }).map((ms) => event(`page hidden for ${ms} ms`,
-    async (m, p) => {
-      m.hidden = true;
-      await p.hide();
-      await pause(ms);
-      await p.show();
-      m.hidden = false;
+    { weight: 8, arbitrary: where.map((at) => event(`click at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
+      async (m, p) => {
+        const point = await pointIn(p, at);
+        await p.click(point.x, point.y);
+        clicked(m, point);
+      })) },
+    { weight: 3, arbitrary: where.map((at) => event(`tap at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
+      async (m, p) => {
+        const point = await pointIn(p, at);
+        // The browser makes a tap's mouse events and click later, in tasks
+        // of their own: the tap is over once its click has come.
+        const clicks = await p.run(() => window.monkey.clicks);
+        await p.tap(point.x, point.y);
+        for (const until = Date.now() + 1000; Date.now() < until; await pause(10)) {
+          if (await p.run(() => window.monkey.clicks) > clicks) break;
+        }
+        clicked(m, point);
+      })) },
+    { weight: 2, arbitrary: fc.tuple(where, where).map(([from, to]) =>
+      event(`drag from ${from.x.toFixed(2)},${from.y.toFixed(2)} to ${to.x.toFixed(2)},${to.y.toFixed(2)}`,
+        async (m, p) => {
+          const [a, b] = [await pointIn(p, from), await pointIn(p, to)];
+          await p.drag(a.x, a.y, b.x, b.y);
+          m.lastFocus = "drag";
+        })) },
+    { weight: 2, arbitrary: fc.constantFrom("body", "keys").map((to) => event(`focus moved to ${to}`, async (m, p) => {
+      await p.run((target) => (target === "body" ? document.activeElement?.blur()
+        : document.querySelector("#keys summary").focus()), to);
+      m.lastFocus = "focus";
     })) },
-  { weight: 1, arbitrary: fc.constant(event("resized between phone and desktop", async (m, p) => {
-    m.viewport = m.viewport === sizes.desktop ? sizes.phone : sizes.desktop;
-    await p.resize(m.viewport);
-  })) },
-  { weight: 2, arbitrary: fc.integer({ min: 0, max: 1200 }).map((ms) => event(`${ms} ms pass`, () => pause(ms))) },
-  { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => shiftClock(p, 10000))) },
-);
+    { weight: 1, arbitrary: fc.integer({ min: 0, max: 600 }).map((ms) => event(`page hidden for ${ms} ms`,
+      async (m, p) => {
+        m.hidden = true;
+        await p.hide();
+        await pause(ms);
+        await p.show();
+        m.hidden = false;
+      })) },
+    { weight: 1, arbitrary: fc.constant(event("resized between phone and desktop", async (m, p) => {
+      m.viewport = m.viewport === sizes.desktop ? sizes.phone : sizes.desktop;
+      await p.resize(m.viewport);
+    })) },
+    { weight: 2, arbitrary: fc.integer({ min: 0, max: 1200 }).map((ms) => event(`${ms} ms pass`, () => pause(ms))) },
+    { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => shiftClock(p, 10000))) },
+  );
+}
 
 // ---- The run ----------------------------------------------------------------------
 
-const browser = await launch(engine, modules);
-const started = Date.now();
-const totals = { events: 0, runs: 0, games: 0, rounds: 0, wins: 0 };
-let failure = null;
-try {
-  for (let seed = firstSeed; totals.events < Number(wanted) && !failure; seed++) {
-    const property = fc.asyncProperty(fc.commands([events], { maxCommands: 400, size: "max", replayPath: replay.commands }), async (commands) => {
+// One run of fast-check's from a seed: the events of one page, checked as
+// they go, and counted into totals once the run has passed. Stopped, a run
+// throws at its next event, so that none goes on driving the page once
+// fast-check is done with it.
+function property(browser, totals, control) {
+  return fc.asyncProperty(fc.commands([eventsOf(fc)], { maxCommands: 400, size: "max", replayPath: replay.commands }),
+    async (commands) => {
       const page = await browser.open(pageUrl, sizes.desktop);
       const model = newModel();
       try {
         await page.run(instrument);
-        await fc.asyncModelRun(() => ({ model, real: page }), commands);
+        const real = new Proxy(page, { get: (target, key) => {
+          if (control.stopped) throw new Error("the run was stopped");
+          return target[key];
+        } });
+        await fc.asyncModelRun(() => ({ model, real }), commands);
       } finally {
-        totals.last = model;
         await page.close();
       }
+      totals.events += model.events;
+      totals.runs += 1;
+      totals.games += model.checker.games;
+      totals.rounds += model.checker.rounds;
+      totals.wins += model.checker.wins;
     });
-    const result = await fc.check(property, {
-      seed, numRuns: 1, interruptAfterTimeLimit: Number(shrinkSeconds) * 1000,
-      ...(replay.path ? { path: replay.path } : {}),
-    });
-    if (result.failed) {
+}
+
+browserCase("plays the seeded monkey run: random events, the page checked after each",
+  { own: true, serial: true, limit: 40 * 60 * 1000 }, async ({ browser, note }) => {
+    const started = Date.now();
+    const totals = { events: 0, runs: 0, games: 0, rounds: 0, wins: 0 };
+    for (let seed = firstSeed; totals.events < wanted; seed++) {
+      // The run as it comes, to its end or its first failure.
+      const control = { stopped: false };
+      const found = await fc.check(property(browser, totals, control), {
+        seed, numRuns: 1, endOnFailure: true, ...(replay.path ? { path: replay.path } : {}),
+      });
+      if (!found.failed) continue;
+      // Then the failure shrunk, for a time at most; a shrinking cut off
+      // gives the shortest run found by then, and fails all the same.
+      control.stopped = false;
+      const shrunk = await fc.check(property(browser, { ...totals }, control), {
+        seed, numRuns: 1, path: found.counterexamplePath,
+        interruptAfterTimeLimit: shrinkSeconds * 1000, markInterruptAsFailure: true,
+      });
+      control.stopped = true;
+      const result = shrunk.failed && shrunk.counterexample ? shrunk : found;
       const commands = fc.stringify(result.counterexample).match(/replayPath="([^"]*)"/)?.[1] ?? "";
-      failure = `${fc.defaultReportMessage(result)}\n${result.errorInstance?.stack ?? result.errorInstance}\n` +
-        `${engine}: replay: TOLVANE_MONKEY_SEED=${result.seed} TOLVANE_MONKEY_PATH=${result.counterexamplePath} ` +
-        `TOLVANE_MONKEY_COMMANDS='${commands}' node tests/browser/monkey.mjs ${process.argv.slice(2).join(" ")}`;
-      break;
+      assert.fail(`${fc.defaultReportMessage(result)}\n${result.errorInstance?.stack ?? result.errorInstance}\n` +
+        `replay: TOLVANE_MONKEY_SEED=${result.seed} TOLVANE_MONKEY_PATH=${result.counterexamplePath} ` +
+        `TOLVANE_MONKEY_COMMANDS='${commands}' node --test-reporter=tap ${process.argv.slice(1).join(" ")}`);
     }
-    const { last } = totals;
-    totals.events += last.events;
-    totals.runs += 1;
-    totals.games += last.checker.games;
-    totals.rounds += last.checker.rounds;
-    totals.wins += last.checker.wins;
-  }
-} finally {
-  await browser.close();
-}
-const seconds = Math.round((Date.now() - started) / 1000);
-if (failure) {
-  console.log(`${engine}: monkey FAILED, from seed ${firstSeed}: ${failure}`);
-  process.exit(1);
-}
-console.log(`${engine}: monkey: ${totals.events} events in ${totals.runs} runs from seed ${firstSeed}, ${seconds} s: ` +
-  `${totals.games} games, ${totals.rounds} rounds, ${totals.wins} won`);
+    note(`monkey: ${totals.events} events in ${totals.runs} runs from seed ${firstSeed}, ` +
+      `${Math.round((Date.now() - started) / 1000)} s: ${totals.games} games, ${totals.rounds} rounds, ${totals.wins} won`);
+  });

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// Where the game cannot run, the page says so in plain words, and offers
+// nothing that could not work: JavaScript or WebAssembly turned off, as a
+// user or an administrator turns them off, or a game it cannot make.
+import assert from "node:assert/strict";
+import { browserCase, pageUrl } from "./harness.mjs";
+import { statusOf, stoppedHere, transcriptOf, waitFor, waitForReady } from "./page.mjs";
+
+// What the page shows: its words, and which of its controls.
+const shownOf = (page) => page.run(() => ({
+  words: document.body.innerText,
+  status: document.getElementById("status").textContent,
+  controls: ["start", "keys", "answer"].filter((id) => !document.getElementById(id).hidden),
+}));
+
+for (const { what, settings, words } of [
+  { what: "WebAssembly", settings: { webassembly: false },
+    words: "This browser cannot run the game here: it does not allow WebAssembly on this page." },
+  { what: "JavaScript", settings: { javascript: false },
+    words: "This game runs in the page with JavaScript, which is turned off here." },
+]) {
+  browserCase(`says so in plain words where ${what} is turned off, and Enter does nothing`, { own: true, settings },
+    async ({ browser }) => {
+      const page = await browser.open(pageUrl);
+      const shown = await waitFor(page, shownOf, (s) => s.words.includes(words), `the words "${words}"`);
+      assert.ok(!/Start the game|Keys|Aborted|CompileError/.test(shown.words), `more than plain words:\n${shown.words}`);
+      assert.deepEqual(shown.controls, [], "the controls shown");
+      await page.press("Enter");
+      // A game started by the Enter would have hidden the words at once.
+      assert.deepEqual(await shownOf(page), shown, "the page after Enter");
+    });
+}
+
+browserCase("ends a game it cannot make with plain words, for good", async ({ page }) => {
+  await waitForReady(page);
+  await page.run(() => { WebAssembly.instantiate = () => Promise.reject(new Error("out of memory")); });
+  await page.press("Enter");
+  assert.equal(await waitFor(page, statusOf, (t) => t.startsWith("The game stopped"), "the page's words"), stoppedHere);
+  // A game started by Enter or a click would have emptied the words and
+  // shown the field as it was handled.
+  await page.press("Enter");
+  await page.run(() => document.getElementById("start").click());
+  const shown = await shownOf(page);
+  assert.deepEqual([shown.status, shown.controls, await transcriptOf(page)], [stoppedHere, [], ""],
+    "the page's words, the controls shown and the transcript after Enter and a click");
+});

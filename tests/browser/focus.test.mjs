@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The page takes the player's keys and clicks as a terminal window does:
+// a click or tap that selects nothing puts the focus back in the field,
+// with its text and cursor; a drag still selects, to copy; what is typed
+// with no control focused goes to the field.
+import assert from "node:assert/strict";
+import { browserCase } from "./harness.mjs";
+import {
+  fieldOf, focusedOf, question, reversed, selectInTranscript, shownWord, start, verdictAfter, waitFor, waitForPrompt,
+} from "./page.mjs";
+import { phone } from "./engines.mjs";
+
+// Where a click is made: points of the page off its controls.
+const clickPoints = {
+  "the transcript's first line": () => {
+    const game = document.getElementById("game").getBoundingClientRect();
+    return [game.left + 20, game.top + 8];
+  },
+  "the blank end of the transcript's first line": () => {
+    const game = document.getElementById("game").getBoundingClientRect();
+    return [game.right - 8, game.top + 8];
+  },
+  "the page's margin": () => [innerWidth - 3, document.getElementById("game").getBoundingClientRect().top + 8],
+  "the heading": () => {
+    const heading = document.querySelector("h1").getBoundingClientRect();
+    return [heading.left + 10, heading.top + 10];
+  },
+};
+for (const [where, point] of Object.entries(clickPoints)) {
+  browserCase(`puts the focus back in the field on a click on ${where}, with its text and cursor`, async ({ page }) => {
+    const word = reversed(shownWord(await start(page)));
+    await page.type(word.slice(1)); // the first letter forgotten
+    await page.press("Home");
+    const [x, y] = await page.run(point);
+    await page.click(x, y);
+    const after = await page.run(() => [document.activeElement.id, document.getElementById("answer").value,
+      document.getElementById("answer").selectionStart]);
+    assert.deepEqual(after, ["answer", word.slice(1), 0], "the focus, the field and its cursor");
+    await page.type(`${word[0]}\n`);
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word mended after the click was not won:\n${text}`);
+  });
+}
+
+browserCase("leaves the selection of a drag across the transcript, to copy", async ({ page }) => {
+  await start(page);
+  const line = await selectInTranscript(page, "The tolvane word is:", 20);
+  await page.run(() => getSelection().removeAllRanges());
+  const y = (line.top + line.bottom) / 2;
+  await page.drag(line.left + 2, y, line.right - 2, y);
+  const dragged = await page.run(() => ({ selected: String(getSelection()), focused: document.activeElement.id }));
+  assert.ok(dragged.selected.length > 5, `the drag selected nothing: ${JSON.stringify(dragged)}`);
+  assert.notEqual(dragged.focused, "answer", "the focus after the drag");
+});
+
+browserCase("sends a key typed with the focus on no control to the field", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  await page.run(() => document.activeElement.blur());
+  await page.type(word);
+  assert.equal(await fieldOf(page), word, "the field after keys typed at the page");
+  await page.run(() => document.activeElement.blur());
+  await page.press("Enter");
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word typed at the page was not won:\n${text}`);
+});
+
+browserCase("puts the focus back in the field on a tap on the transcript", { viewport: phone }, async ({ page }) => {
+  await start(page);
+  await page.run(() => document.activeElement.blur());
+  const [x, y] = await page.run(() => {
+    const box = document.getElementById("transcript").getBoundingClientRect();
+    return [box.left + 30, Math.max(box.top, 0) + 30];
+  });
+  await page.tap(x, y);
+  // A tap's mouse events and its click come in tasks of their own.
+  await waitFor(page, focusedOf, (id) => id === "answer", "the focus in the field after a tap on the transcript");
+});

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+// The browser cases on node:test. A case file calls browserCase for each
+// case; run as
+//   node --test-reporter=tap [--test-name-pattern=NAME] FILE ENGINE SITE NODE_MODULES FIXTURES OUTDIR
+// it plays them in ENGINE (chromium, firefox or webkit), each in a browser
+// of its own, with the page of the site folder SITE opened from the disk,
+// the drivers from NODE_MODULES, the scripted game's files from FIXTURES
+// and screenshots kept in OUTDIR. What the engine's driver cannot do is a
+// skip, with its reason after "# SKIP ENGINE:"; a note on how a check was
+// made instead is a diagnostic line. Each case has a time limit, after
+// which its browser is closed.
+// With TOLVANE_LIST_CASES set, importing a case file prints its cases
+// instead, one JSON line each: the build makes a test of each case.
+import { test } from "node:test";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { launch } from "./engines.mjs";
+
+const [engine, site, modules, fixtures, outDir] = process.argv.slice(2);
+export { engine, fixtures, outDir };
+export const sitePath = site && path.resolve(site);
+export const modulesPath = modules && path.resolve(modules);
+export const pageUrl = site && pathToFileURL(path.join(sitePath, "index.html")).href;
+export const launchEngine = (settings = {}) => launch(engine, modules, settings);
+
+const listing = Boolean(process.env.TOLVANE_LIST_CASES);
+export const defaultLimit = 60000;
+
+// A case: its name, and its body, which gets { t, page, browser, skip,
+// note }: page, a page of the built site opened at options.viewport (the
+// desktop's unless said), unless options.own, where the body opens its
+// own pages from browser. skip(reason) marks the case skipped, for the
+// body to return; note(text) says how a check was made. options.limit is
+// the case's time limit in ms (defaultLimit unless said); options.serial
+// says that it times what it checks, and runs alone; options.settings are
+// the browser's (see engines.mjs).
+export function browserCase(name, options, body) {
+  if (typeof options === "function") [options, body] = [{}, options];
+  const limit = options.limit ?? defaultLimit;
+  if (listing) {
+    // A test's name for the build: no character that CMake takes apart.
+    if (/[;"\\\n]/.test(name)) throw new Error(`a case's name with ; " \\ or a line end: ${name}`);
+    const pattern = `^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
+    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial) }));
+    return;
+  }
+  test(name, { timeout: limit }, async (t) => {
+    const skip = (reason) => t.skip(`${engine}: ${reason}`);
+    const note = (text) => t.diagnostic(`${engine}: ${text}`);
+    const browser = await launchEngine(options.settings);
+    if (!browser) {
+      skip(`its driver cannot start the engine with ${JSON.stringify(options.settings)}`);
+      return;
+    }
+    // A case that runs out of time has its browser closed, so that what
+    // it waits on fails and the run ends.
+    const closeOnce = (() => {
+      let closing = null;
+      return () => (closing ??= browser.close().catch(() => {}));
+    })();
+    t.signal?.addEventListener("abort", closeOnce);
+    try {
+      if (options.own) {
+        await body({ t, browser, skip, note });
+      } else {
+        const page = await browser.open(pageUrl, options.viewport);
+        await body({ t, page, browser, skip, note });
+      }
+    } finally {
+      await closeOnce();
+    }
+  });
+}

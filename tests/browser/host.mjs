@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+// A local web host for the page's site, on 127.0.0.1, that serves as the
+// hosts people use do: the files of a folder, at a path of the site (its
+// "mount", as "/games/tolvane-words/"), index.html for the folder itself,
+// and for its URL without the trailing slash too; each file with its type
+// and the caching headers of the kind of host asked for:
+//   no-store       Cache-Control: no-store, kept by nothing but the worker;
+//   max-age        Cache-Control: max-age=600 and an ETag, as popular
+//                  static hosts send them, answering If-None-Match;
+//   last-modified  Last-Modified only, a month back, as Python's
+//                  http.server sends it (the README's command), which lets
+//                  a browser keep a file fresh for days.
+// Options: redirectIndex (index.html answered by a 301 to the folder),
+// csp (a Content-Security-Policy header of the host's own on every file).
+// It keeps every request's path; mount(at, folder) puts a folder (another
+// release) at a path, upload(at, folder, names) only those of its files,
+// as an upload caught halfway leaves them; fail(name, times) answers that
+// many requests for a file with 503.
+import { createHash } from "node:crypto";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
+  ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png" };
+const monthAgo = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
+
+export async function siteHost({ caching = "no-store", redirectIndex = false, csp = null } = {}) {
+  const requests = [];
+  const failing = new Map();
+  // path of the site -> file name -> the folder it is served from
+  const mounts = new Map();
+  const fileAt = (where) => {
+    for (const [at, files] of mounts) {
+      if (where === at.slice(0, -1)) return { at, name: "index.html", files };
+      if (!where.startsWith(at)) continue;
+      const name = where.slice(at.length) || "index.html";
+      return { at, name, files };
+    }
+    return null;
+  };
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    const where = new URL(request.url, "http://host").pathname;
+    const found = fileAt(where);
+    const folder = found?.files.get(found.name);
+    if (csp) response.setHeader("Content-Security-Policy", csp);
+    if (found && failing.get(found.name) > 0) {
+      failing.set(found.name, failing.get(found.name) - 1);
+      response.statusCode = 503;
+      response.end("busy");
+      return;
+    }
+    if (!folder || !existsSync(path.join(folder, found.name))) {
+      response.statusCode = 404;
+      response.end();
+      return;
+    }
+    if (redirectIndex && where.endsWith("/index.html")) {
+      response.statusCode = 301;
+      response.setHeader("Location", found.at);
+      response.end();
+      return;
+    }
+    const body = readFileSync(path.join(folder, found.name));
+    response.setHeader("Content-Type", types[path.extname(found.name)] ?? "application/octet-stream");
+    if (caching === "no-store") {
+      response.setHeader("Cache-Control", "no-store");
+    } else if (caching === "max-age") {
+      const tag = `"${createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
+      response.setHeader("Cache-Control", "max-age=600");
+      response.setHeader("ETag", tag);
+      if (request.headers["if-none-match"] === tag) {
+        response.statusCode = 304;
+        response.end();
+        return;
+      }
+    } else {
+      response.setHeader("Last-Modified", monthAgo);
+    }
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const upload = (at, folder, names = readdirSync(folder)) => {
+    if (!mounts.has(at)) mounts.set(at, new Map());
+    for (const name of names) mounts.get(at).set(name, folder);
+  };
+  return {
+    origin,
+    url: (at) => `${origin}${at}`,
+    requests,
+    mount: (at, folder) => {
+      mounts.delete(at);
+      upload(at, folder);
+    },
+    upload,
+    fail: (name, times) => failing.set(name, times),
+    close: () => new Promise((resolve) => {
+      server.closeAllConnections?.();
+      server.close(resolve);
+    }),
+  };
+}
+
+// The site's release: the name its page carries.
+export const releaseIn = (folder) =>
+  readFileSync(path.join(folder, "index.html"), "utf8").match(/<meta name="tolvane-words-release" content="([^"]+)">/)[1];
+
+// Another release of the site: the same files, but for the release named
+// in the page and its worker.
+export function laterRelease(site, suffix = "b") {
+  const folder = mkdtempSync(path.join(tmpdir(), `tolvane-release-${suffix}-`));
+  const release = releaseIn(site);
+  for (const name of readdirSync(site)) {
+    const text = readFileSync(path.join(site, name));
+    writeFileSync(path.join(folder, name), name.endsWith(".html") || name.endsWith(".js")
+      ? text.toString("utf8").replaceAll(release, `${release}-${suffix}`) : text);
+  }
+  return { folder, release: `${release}-${suffix}` };
+}

@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+// How the page looks and reads: at 200 % zoom, on a phone with its
+// on-screen keyboard, pinch-zoomed, light and dark, and to a screen
+// reader through the accessibility tree.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { phone } from "./engines.mjs";
+import { browserCase, engine, outDir } from "./harness.mjs";
+import { answerPrompt, endWithNo, playRounds, question, shownWord, start, waitFor, waitForEnd, waitForPrompt } from "./page.mjs";
+
+// The contrast ratio of two CSS colours, as WCAG defines it.
+function contrast(first, second) {
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(first), luminance(second)].sort((a, b) => b - a);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// Each control's box.
+const boxesOf = (page) => page.run(() => {
+  const box = (element) => {
+    const { top, bottom, left, right, width, height } = element.getBoundingClientRect();
+    return { top, bottom, left, right, width, height, shown: width > 0 && height > 0 };
+  };
+  return {
+    answer: box(document.getElementById("answer")),
+    start: box(document.getElementById("start")),
+    keys: box(document.querySelector("#keys summary")),
+    view: { width: innerWidth, height: innerHeight },
+  };
+});
+
+// 640 by 400 CSS pixels: a small laptop's screen at 200 % zoom.
+const zoomed = { width: 640, height: 400 };
+
+browserCase("keeps the field and its focus ring in view at 200 % zoom", { viewport: zoomed }, async ({ page }) => {
+  await start(page);
+  await playRounds(page, 3);
+  const { answer, view } = await boxesOf(page);
+  const ring = 5; // 3 px wide, 2 px off the field's border
+  assert.ok(answer.top - ring >= 0 && answer.bottom + ring <= view.height &&
+            answer.left - ring >= 0 && answer.right + ring <= view.width,
+  `the field with its ring is not all in view: ${JSON.stringify({ answer, view })}`);
+  await page.screenshot(path.join(outDir, `browser-${engine}-zoom.png`));
+});
+
+browserCase("makes every control at least 24 px square at 200 % zoom", { viewport: zoomed }, async ({ page }) => {
+  await start(page);
+  await endWithNo(page);
+  const boxes = await boxesOf(page);
+  for (const name of ["answer", "start", "keys"]) {
+    const box = boxes[name];
+    assert.ok(box.shown && box.width >= 24 && box.height >= 24, `the ${name} control is ${box.width}×${box.height} px`);
+  }
+});
+
+browserCase("leaves the view where a pinch-zoom puts it", { viewport: phone }, async ({ page, skip }) => {
+  if (!page.pinch) return skip("its driver cannot pinch");
+  await start(page);
+  await playRounds(page, 4);
+  await page.run(() => {
+    scrollTo(0, 0);
+    window.resizes = 0;
+    visualViewport.addEventListener("resize", () => { window.resizes += 1; });
+  });
+  await page.pinch(195, 300, 2);
+  // The page's own listener ran before the one counted here.
+  const view = await waitFor(page, (p) => p.run(() => ({ scrollY, scale: visualViewport.scale, resizes: window.resizes })),
+    (v) => v.scale > 1.5 && v.resizes > 0, "the pinch's zoom and its resize");
+  assert.equal(view.scrollY, 0, "where the page was scrolled to by a pinch-zoom");
+});
+
+browserCase("fits a phone: text at least 16 px high, and lines wrapped", { viewport: phone }, async ({ page }) => {
+  await start(page);
+  await playRounds(page, 4);
+  const sizes = await page.run(() => ({
+    game: parseFloat(getComputedStyle(document.getElementById("game")).fontSize),
+    field: parseFloat(getComputedStyle(document.getElementById("answer")).fontSize),
+    scrollWidth: document.documentElement.scrollWidth,
+    width: innerWidth,
+  }));
+  assert.ok(sizes.game >= 16 && sizes.field >= 16, `text under 16 px: ${JSON.stringify(sizes)}`);
+  assert.ok(sizes.scrollWidth <= sizes.width, `sideways scrolling: ${JSON.stringify(sizes)}`);
+  await page.screenshot(path.join(outDir, `browser-${engine}-phone.png`));
+});
+
+// What of the given parts is outside the part of the page in view.
+const outOfView = (page, ids) => page.run((parts) => {
+  const view = window.visualViewport ?? { offsetTop: 0, height: innerHeight };
+  const boxes = parts.map((id) => {
+    if (id !== "prompt") return [id, document.getElementById(id).getBoundingClientRect()];
+    const line = document.createRange();
+    const transcript = document.getElementById("transcript");
+    const walker = document.createTreeWalker(transcript, NodeFilter.SHOW_TEXT);
+    let last = null;
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) last = node;
+    line.setStart(last, last.data.lastIndexOf("\n") + 1);
+    line.setEnd(last, last.data.length);
+    return [id, line.getBoundingClientRect()];
+  });
+  return boxes.filter(([, box]) => box.top < view.offsetTop || box.bottom > view.offsetTop + view.height)
+    .map(([id]) => id).join(" ");
+}, ids);
+// The on-screen keyboard takes the lower 394 px of the phone's screen.
+const withKeyboard = { ...phone, height: 450 };
+
+browserCase("keeps the prompt and the field above a phone's on-screen keyboard", { viewport: phone }, async ({ page }) => {
+  await start(page);
+  await playRounds(page, 4);
+  await page.resize(withKeyboard);
+  await waitFor(page, (p) => outOfView(p, ["answer", "prompt"]), (outside) => outside === "", "the prompt and the field in view");
+});
+
+browserCase("shows a game's end, its button and the field above a phone's on-screen keyboard", { viewport: phone }, async ({ page }) => {
+  await start(page);
+  await playRounds(page, 4);
+  await page.resize(withKeyboard);
+  await page.type("x\nno\n");
+  await waitForEnd(page);
+  await waitFor(page, (p) => outOfView(p, ["answer", "status", "start"]), (outside) => outside === "",
+    "the field, the page's word on the end and its button in view");
+});
+
+for (const scheme of ["light", "dark"]) {
+  browserCase(`shows the ${scheme} scheme at WCAG AA contrast, with nothing moving`, async ({ page, skip, note }) => {
+    if (!page.scheme && scheme === "dark") return skip("its driver cannot ask for the dark scheme");
+    await start(page);
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    if (page.scheme) {
+      await page.scheme(scheme);
+    } else {
+      note("its driver cannot ask for a scheme: the default, light, is checked");
+    }
+    const colours = await page.run(() => {
+      const style = (selector) => getComputedStyle(document.querySelector(selector));
+      const back = style("html").backgroundColor;
+      return {
+        dark: matchMedia("(prefers-color-scheme: dark)").matches,
+        pairs: [
+          ["text", style("#game").color, back],
+          ["answers shown", style("#transcript .typed").color, back],
+          ["field", style("#answer").color, style("#answer").backgroundColor],
+          ["button", style("#start").color, style("#start").backgroundColor],
+        ],
+        animations: document.getAnimations().length,
+      };
+    });
+    assert.equal(colours.dark, scheme === "dark", "the scheme in effect");
+    for (const [what, fore, back] of colours.pairs) {
+      const ratio = contrast(fore, back);
+      assert.ok(ratio >= 4.5, `${what}: contrast ${ratio.toFixed(2)} (${fore} on ${back})`);
+    }
+    assert.equal(colours.animations, 0, "animations running");
+  });
+}
+
+// The field's name and description, as the page gives them.
+const fieldNaming = (page) => page.run(() => {
+  const field = document.getElementById("answer");
+  return {
+    role: document.getElementById("transcript").getAttribute("role"),
+    label: field.getAttribute("aria-label"),
+    description: (field.getAttribute("aria-describedby") ?? "").split(" ")
+      .map((id) => document.getElementById(id)?.textContent ?? "").join(" ").trim(),
+  };
+});
+const spelledOut = (shown) => `The tolvane word, letter by letter: ${[...shown].join(", ")}.`;
+
+browserCase("names its field by the question and spells the word shown in its description", async ({ page }) => {
+  const shown = shownWord(await start(page));
+  assert.deepEqual(await fieldNaming(page), { role: "log", label: answerPrompt.trim(), description: spelledOut(shown) });
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  assert.deepEqual(await fieldNaming(page), { role: "log", label: question.trim(), description: "" },
+    "once the word is answered");
+});
+
+browserCase("shows the log, the field's name and the spelled word in the accessibility tree", async ({ page, skip }) => {
+  if (!page.accessibilityTree) return skip("its driver cannot read the accessibility tree");
+  const shown = shownWord(await start(page));
+  const nodes = [];
+  const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
+  walk(await page.accessibilityTree());
+  assert.ok(nodes.some((n) => n.role === "log"), "no log in the accessibility tree");
+  const box = nodes.find((n) => n.role === "textbox" && n.name === answerPrompt.trim());
+  assert.ok(box, `no textbox named "${answerPrompt.trim()}" in the accessibility tree`);
+  assert.equal(box.description, spelledOut(shown), "the textbox's description");
+  assert.ok(nodes.some((n) => (n.name ?? "").includes("The tolvane word is:")), "the reversed word is not in the tree");
+});
+
+browserCase("lets no phone keyboard change an answer", async ({ page }) => {
+  await start(page);
+  const keyboard = await page.run(() => ["autocapitalize", "autocorrect", "spellcheck", "autocomplete"]
+    .map((name) => `${name}=${document.getElementById("answer").getAttribute(name)}`).join(" "));
+  assert.equal(keyboard, "autocapitalize=none autocorrect=off spellcheck=false autocomplete=off");
+});

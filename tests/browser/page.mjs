@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+// The page as a player sees it, for the browser cases, the monkey run and
+// the page's benchmark alike: the game's texts and the page's own words,
+// where its parts are, and the steps a player takes, each over a page that
+// engines.mjs opens.
+import { readFileSync } from "node:fs";
+import path from "node:path";
+
+// ---- The game's texts, and the page's words on a game ---------------------
+
+export const separator = "--------------------";
+export const running = "Running application...";
+export const runningAgain = "Running application again...";
+export const welcome = "Welcome to the Tolvane Words Game!";
+export const shownLabel = "The tolvane word is: ";
+export const answerPrompt = "The word is: ";
+export const question = "Do you want to run the app again? (yes/no) ";
+export const invalid = "Invalid response. Please enter 'yes' or 'no'.";
+export const exiting = "Exiting the application.";
+export const endOfInput = "tolvane-words: end of input";
+export const verdicts = ["You Won!", "You took too long!\nYou lost!", "Wrong word!\nYou lost!",
+  "Wrong word!\nYou took too long!\nYou lost!"];
+
+// What the page says of a game that is over, by how it ended.
+export const over = (how) => `The game is over: ${how}. Press Enter to play again.`;
+export const endings = {
+  no: over("you answered no"),
+  input: over("its input ended (Ctrl+D)"),
+  interrupt: over("you stopped it (Ctrl+C)"),
+};
+export const startInstruction = "Press Enter or the button to start.";
+export const stoppedHere =
+  "The game stopped: this browser could not run it. Another browser, or the game at a terminal, will play it.";
+
+// The scripted game (tests/scripted_game): its answers, and its transcript
+// as the page shows it, each answer after its prompt with its line end and
+// the words shown as "{shown}".
+export function scriptedGame(fixtures) {
+  const answers = readFileSync(path.join(fixtures, "answers.txt"), "utf8").trim().split("\n");
+  let next = 0;
+  const transcript = readFileSync(path.join(fixtures, "transcript.txt"), "utf8")
+    .replace(/The word is: |\(yes\/no\) /g, (prompt) => `${prompt}${answers[next++]}\n`)
+    .replace(/\n*$/, "\n");
+  return { answers, transcript };
+}
+export const marked = (text) => text.replace(/^(The tolvane word is: )[a-z]+$/gm, "$1{shown}");
+
+export const shownWord = (text) => [...text.matchAll(/The tolvane word is: ([a-z]+)\n/g)].pop()?.[1];
+export const reversed = (word) => [...word].reverse().join("");
+export const verdictAfter = (answer, verdict) => `${answerPrompt}${answer}\n${separator}\n${verdict}\n${question}`;
+// How many games the transcript shows started.
+export const gamesIn = (text) => text.split(running).length - 1;
+// How many rounds it shows started.
+export const roundsIn = (text) => text.split(welcome).length - 1;
+
+// ---- Reading the page ---------------------------------------------------------
+
+export const transcriptOf = (page) => page.run(() => document.getElementById("transcript").textContent);
+export const statusOf = (page) => page.run(() => document.getElementById("status").textContent);
+export const fieldOf = (page) => page.run(() => document.getElementById("answer").value);
+export const focusedOf = (page) => page.run(() => document.activeElement?.id || document.activeElement?.tagName);
+export const releaseOf = (page) =>
+  page.run(() => document.querySelector('meta[name="tolvane-words-release"]')?.content ?? null);
+
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Waits until test(value of read(page)) holds, for at most the time given
+// (30 s unless said), and returns the value. Each try reads the page
+// afresh: nothing is decided by how long a try took.
+export async function waitFor(page, read, test, what, limit = 30000) {
+  let value;
+  for (const start = Date.now(); Date.now() - start < limit; await pause(20)) {
+    value = await read(page);
+    if (test(value)) return value;
+  }
+  let shown = "";
+  try {
+    shown = `; the transcript:\n${await transcriptOf(page)}\nthe status: ${await statusOf(page)}`;
+  } catch {
+    // a page that cannot be read says nothing more
+  }
+  throw new Error(`waited in vain for ${what}${shown}\nlast read: ${JSON.stringify(value)}`);
+}
+export const waitForPrompt = (page, prompt) =>
+  waitFor(page, transcriptOf, (text) => text.endsWith(prompt), JSON.stringify(prompt));
+export const waitForEnd = (page) => waitFor(page, statusOf, (text) => text.startsWith("The game is over"), "the game's end");
+// The nth game of the page started and at its first answer prompt.
+export const waitForGame = (page, nth) =>
+  waitFor(page, transcriptOf, (t) => gamesIn(t) === nth && t.endsWith(answerPrompt), `game ${nth} at its first word`);
+// The nth round of the game at its answer prompt.
+export const waitForRound = (page, nth) =>
+  waitFor(page, transcriptOf, (t) => roundsIn(t) === nth && t.endsWith(answerPrompt), `round ${nth}`);
+
+// The page ready for a game: its script has run and says how to start.
+export const waitForReady = (page) =>
+  waitFor(page, statusOf, (text) => text.startsWith(startInstruction), "the page's start instruction");
+
+// ---- A player's steps ---------------------------------------------------------
+
+// Starts a game as a player does: Enter, once the page says to press it.
+export async function start(page) {
+  await waitForReady(page);
+  await page.press("Enter");
+  return waitForPrompt(page, answerPrompt);
+}
+
+// Ends the game at the answer prompt: a wrong answer, then no.
+export async function endWithNo(page) {
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  await page.type("no\n");
+  return waitForEnd(page);
+}
+
+// Answers the current round wrong and plays another, once for each round.
+export async function playRounds(page, rounds) {
+  for (let round = 0; round < rounds; round++) {
+    const played = roundsIn(await transcriptOf(page));
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    await page.type("yes\n");
+    await waitForRound(page, played + 1);
+  }
+}
+
+// Puts text on the clipboard as a player does: selected in a text area,
+// then copied with Ctrl+C. The focus is given back after to what had it,
+// with its selection (refocus "same"), or to the field with its cursor at
+// the place given (its end unless said).
+export async function copy(page, text, { cursor = null, refocus = "field" } = {}) {
+  await page.run((copied) => {
+    const area = document.createElement("textarea");
+    area.id = "clipboard-source";
+    area.value = copied;
+    area.style.position = "fixed";
+    area.style.top = "0";
+    window.focusedBeforeCopy = document.activeElement;
+    document.body.append(area);
+    area.focus();
+    area.select();
+  }, text);
+  await page.press("c", { ctrl: true });
+  await page.run((at, back) => {
+    document.getElementById("clipboard-source").remove();
+    const focused = window.focusedBeforeCopy;
+    if (back === "field") {
+      const field = document.getElementById("answer");
+      field.focus();
+      const place = at ?? field.value.length;
+      field.setSelectionRange(place, place);
+    } else if (focused && focused !== document.body) {
+      focused.focus();
+    } else {
+      document.activeElement?.blur();
+    }
+  }, cursor, refocus);
+}
+
+// Selects the text of the transcript from the first place where `from`
+// stands, for `length` characters, with the focus on no control; returns
+// the selection's box in the viewport.
+export const selectInTranscript = (page, from, length) =>
+  page.run((text, count) => {
+    const transcript = document.getElementById("transcript");
+    const walker = document.createTreeWalker(transcript, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const at = node.data.indexOf(text);
+      if (at < 0) continue;
+      const range = document.createRange();
+      range.setStart(node, at);
+      range.setEnd(node, Math.min(node.data.length, at + count));
+      document.activeElement?.blur();
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      const { left, right, top, bottom } = range.getBoundingClientRect();
+      return { left, right, top, bottom, text: String(getSelection()) };
+    }
+    return null;
+  }, from, length);
+
+// Moves the page's clock (performance.now, which the game's clock reads)
+// on by ms, as if that time had passed.
+export const shiftClock = (page, ms) =>
+  page.run((by) => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() + by;
+  }, ms);
+
+// Holds back the making of each game's instance until openGate(page), as
+// on a slow machine, so that what a player does meanwhile comes before the
+// first word whatever the machine's speed; instancesMade(page) counts the
+// instances made since.
+export const gateInstances = (page) =>
+  page.run(() => {
+    const instantiate = WebAssembly.instantiate.bind(WebAssembly);
+    let open;
+    const gate = new Promise((resolve) => { open = resolve; });
+    window.instancesMade = 0;
+    window.openGate = open;
+    WebAssembly.instantiate = (...args) =>
+      gate.then(() => instantiate(...args)).then((made) => { window.instancesMade += 1; return made; });
+  });
+export const openGate = (page) => page.run(() => window.openGate());
+export const instancesMade = (page) => page.run(() => window.instancesMade ?? 0);
+
+// Lets every task that the page has queued so far run: a round trip
+// through a new task of the page's own, after any timers due now.
+export const settle = (page) => page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: MIT
+// Playing the page with the keyboard and the clipboard, as people play it:
+// the scripted game typed key by key, answers put in and edited every way
+// a text field takes them, the terminal's keys (Ctrl+D, Ctrl+C, on other
+// layouts too), held keys, lines typed ahead, huge pastes, the clock.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
+import {
+  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, marked,
+  openGate, question, reversed, scriptedGame, selectInTranscript, shiftClock, shownWord, start, statusOf,
+  transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
+} from "./page.mjs";
+
+browserCase("plays the scripted game, typed key by key, as its transcript says", async ({ page }) => {
+  const game = scriptedGame(fixtures);
+  await start(page);
+  for (const answer of game.answers) {
+    await waitFor(page, transcriptOf, (t) => t.endsWith(answerPrompt) || t.endsWith(question), "a prompt");
+    const before = await transcriptOf(page);
+    await page.type(answer);
+    assert.equal(await fieldOf(page), answer, "the field as typed");
+    await page.press("Enter");
+    await waitFor(page, transcriptOf, (t) => t !== before, "the answer taken");
+  }
+  assert.equal(await waitForEnd(page), endings.no, "the page's word on the end");
+  assert.equal(marked(await transcriptOf(page)), game.transcript, "the transcript");
+  await page.screenshot(path.join(outDir, `browser-${engine}.png`));
+});
+
+browserCase("judges an answer 10 seconds late too late, on a shifted clock", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  await shiftClock(page, 10000);
+  await page.type(`${word}\n`);
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You took too long!\nYou lost!")), `no late verdict:\n${text}`);
+});
+
+// Each way of putting the word in the field that the word is won by: the
+// field gives the game what it shows.
+const waysToPutIn = [
+  { name: "typed key by key", async put(page, word) { await page.type(word); } },
+  {
+    name: "with a non-ASCII key typed and taken back",
+    async put(page, word) {
+      await page.type("é");
+      await page.press("Backspace");
+      await page.type(word);
+    },
+  },
+  {
+    name: "half of it put in without a key, as predictive text and dictation put it",
+    async put(page, word, skip) {
+      if (!page.insertText) return skip("its driver puts in no text without a key");
+      const half = Math.floor(word.length / 2);
+      await page.insertText(word.slice(0, half));
+      await page.type(word.slice(half));
+    },
+  },
+  {
+    name: "mended with Home, the arrows, Delete, End and Backspace, and sent with the cursor mid-line",
+    async put(page, word) {
+      await page.type(word.slice(1)); // the first letter forgotten
+      await page.press("Home");
+      await page.type(`${word[0]}z`);
+      await page.press("ArrowLeft");
+      await page.press("Delete"); // the z
+      await page.press("End");
+      await page.type("q");
+      await page.press("ArrowLeft");
+      await page.press("ArrowRight");
+      await page.press("Backspace"); // the q
+      await page.press("ArrowLeft");
+    },
+  },
+  {
+    name: "pasted with Ctrl+V at the cursor, between letters typed",
+    async put(page, word) {
+      await page.type(`${word[0]}${word.at(-1)}`);
+      await page.press("ArrowLeft");
+      await copy(page, word.slice(1, -1), { cursor: 1 });
+      await page.press("v", { ctrl: true });
+    },
+  },
+];
+for (const way of waysToPutIn) {
+  browserCase(`wins with the word ${way.name}`, async ({ page, skip }) => {
+    const word = reversed(shownWord(await start(page)));
+    let skipped = false;
+    await way.put(page, word, (reason) => { skipped = true; skip(reason); });
+    if (skipped) return;
+    assert.equal(await fieldOf(page), word, "the field");
+    await page.press("Enter");
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the field's word was not won:\n${text}`);
+  });
+}
+
+browserCase("types nothing with the up arrow", async ({ page }) => {
+  await start(page);
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  await page.press("ArrowUp");
+  await page.type("no\n");
+  assert.equal(await waitForEnd(page), endings.no);
+  const text = await transcriptOf(page);
+  assert.ok(text.endsWith(`${question}no\nExiting the application.\n`), `the up arrow reached the game:\n${text}`);
+});
+
+browserCase("sends the line at a pasted line end, as Enter does, and keeps what follows in the field", async ({ page }) => {
+  await start(page);
+  await page.type("ab");
+  await page.press("ArrowLeft");
+  await copy(page, "x\nn", { cursor: 1 });
+  await page.press("v", { ctrl: true });
+  await waitForPrompt(page, question);
+  assert.equal(await fieldOf(page), "n", "what the paste left in the field");
+  await page.type("o\n");
+  assert.equal(await waitForEnd(page), endings.no, "the pasted and typed no");
+  const text = await transcriptOf(page);
+  assert.ok(text.endsWith(`${verdictAfter("axb", "Wrong word!\nYou lost!")}no\nExiting the application.\n`),
+    `not the two lines pasted and typed:\n${text}`);
+});
+
+browserCase("moves the focus out with Tab and back with Shift+Tab, with a ring, typing neither", async ({ page }) => {
+  await start(page);
+  await page.type("ab");
+  await page.press("Tab");
+  const left = await page.run(() => {
+    const style = getComputedStyle(document.activeElement);
+    return { tag: document.activeElement.tagName, outline: style.outlineStyle, width: parseFloat(style.outlineWidth) };
+  });
+  assert.equal(left.tag, "SUMMARY", "what Tab moved the focus to");
+  assert.ok(left.outline !== "none" && left.width >= 2, `no visible focus ring: ${JSON.stringify(left)}`);
+  await page.type("q"); // a key typed at a control stays with it
+  assert.equal(await focusedOf(page), "SUMMARY", "what has the focus after a key typed at the Keys control");
+  await page.press("Tab", { shift: true });
+  assert.equal(await focusedOf(page), "answer", "what Shift+Tab moved the focus to");
+  assert.equal(await fieldOf(page), "ab", "the field after Tab and Shift+Tab");
+});
+
+// Ctrl+D on an empty answer ends the game's input, at either prompt, and
+// the game ends as at a terminal; Enter then plays again.
+for (const at of ["answer", "question"]) {
+  browserCase(`ends input with Ctrl+D at the ${at} prompt, and Enter plays again`, async ({ page }) => {
+    await start(page);
+    if (at === "question") {
+      await page.type("x\n");
+      await waitForPrompt(page, question);
+    }
+    await page.press("d", { ctrl: true });
+    assert.equal(await waitForEnd(page), endings.input);
+    const text = await transcriptOf(page);
+    assert.ok(text.endsWith(`${at === "answer" ? answerPrompt : question}\n${endOfInput}\n`),
+      `not the game's ending:\n${text}`);
+    await page.press("Enter");
+    await waitForGame(page, 2);
+    assert.equal(await statusOf(page), "", "the page's word once a new game started");
+  });
+}
+
+// A Ctrl key as it comes from a layout whose letters are not Latin ones: a
+// real key where the driver can send one, else the page's own event.
+async function controlKeyAt(page, key, code, note) {
+  if (page.keyAt) {
+    await page.keyAt(key, code, { ctrl: true });
+    return;
+  }
+  note("its driver sends no key whose character differs from its place: the page's own event stands in");
+  await page.run((k, c) => (document.activeElement ?? document.body).dispatchEvent(
+    new KeyboardEvent("keydown", { key: k, code: c, ctrlKey: true, bubbles: true, cancelable: true })), key, code);
+}
+
+// Ctrl+C with nothing selected ends the game at once, as the interrupt
+// does, on any layout, and echoes what was typed; Enter then plays again.
+const interrupts = [
+  { layout: "a Latin layout", press: (page) => page.press("c", { ctrl: true }) },
+  { layout: "a Russian layout", press: (page, note) => controlKeyAt(page, "с", "KeyC", note) },
+];
+for (const { layout, press } of interrupts) {
+  browserCase(`ends the game with Ctrl+C on ${layout} while nothing is selected, and Enter plays again`,
+    async ({ page, note }) => {
+      await start(page);
+      await page.type("ha");
+      await press(page, note);
+      assert.equal(await waitForEnd(page), endings.interrupt);
+      const text = await transcriptOf(page);
+      assert.ok(text.endsWith(`${answerPrompt}ha^C\n`), `not the interrupt's echo:\n${text}`);
+      await page.press("Enter");
+      await waitForGame(page, 2);
+      assert.equal(await statusOf(page), "", "the page's word once a new game started");
+    });
+}
+
+// Ctrl+C with text selected copies it, on any layout, and the game goes on.
+const copies = [
+  { layout: "a Latin layout", press: (page) => page.press("c", { ctrl: true }) },
+  { layout: "a Greek layout", press: (page, note) => controlKeyAt(page, "ψ", "KeyC", note) },
+];
+for (const { layout, press } of copies) {
+  browserCase(`copies with Ctrl+C on ${layout} while text is selected, and the game goes on`, async ({ page, note }) => {
+    const shown = shownWord(await start(page));
+    const selected = await selectInTranscript(page, shown, shown.length);
+    assert.equal(selected.text, shown, "the selection");
+    await press(page, note);
+    await page.run(() => {
+      getSelection().removeAllRanges();
+      document.getElementById("answer").focus();
+    });
+    await page.press("v", { ctrl: true });
+    if (layout === "a Latin layout") assert.equal(await fieldOf(page), shown, "the word copied and pasted");
+    assert.equal(await statusOf(page), "", "the page's word after Ctrl+C with text selected");
+    await page.type("\n");
+    await waitForPrompt(page, question);
+  });
+}
+
+browserCase("ends input with Ctrl+D on a Russian layout", async ({ page, note }) => {
+  await start(page);
+  await controlKeyAt(page, "в", "KeyD", note);
+  assert.equal(await waitForEnd(page), endings.input);
+});
+
+// A held key's repeats: on the start button the first press starts a game
+// and the repeats answer nothing; after "no" they start no game.
+browserCase("takes a held Enter on the start button as one press, which answers nothing", async ({ page, note }) => {
+  if (engine === "webkit") note("its driver sends a held key once: its repeats are the page's own events");
+  await waitForReady(page);
+  await page.hold("Enter", 3);
+  await waitForPrompt(page, answerPrompt);
+  await page.type("x\n"); // the first line to answer the word, if the repeats sent none
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the held Enter answered the word:\n${text}`);
+});
+
+browserCase("takes a held Enter on no as one press, which starts no game", async ({ page, note }) => {
+  if (engine === "webkit") note("its driver sends a held key once: its repeats are the page's own events");
+  await start(page);
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  await page.type("no");
+  await page.hold("Enter", 3);
+  assert.equal(await waitForEnd(page), endings.no);
+  // A repeat that started a game would have emptied the page's word and
+  // hidden its button as it was handled, before the hold ended.
+  const after = await page.run(() => [document.getElementById("status").textContent,
+    document.getElementById("start").hidden]);
+  assert.deepEqual(after, [endings.no, false], "the page's word and its button after the held Enter");
+  assert.equal(gamesIn(await transcriptOf(page)), 1, "games started");
+});
+
+// Lines sent while the first word is being made answer nothing: the game
+// is held back until the player has pressed and typed.
+for (const early of [
+  { what: "a doubled Enter", async send(page) { await page.press("Enter"); } },
+  { what: "a line typed at once", async send(page) { await page.type("early\n"); } },
+]) {
+  browserCase(`answers no word with ${early.what} sent before it was shown`, async ({ page }) => {
+    await waitForReady(page);
+    await gateInstances(page);
+    await page.press("Enter"); // starts the game
+    await early.send(page);
+    assert.equal(await transcriptOf(page), "", "the transcript before the first word");
+    await openGate(page);
+    await waitForPrompt(page, answerPrompt);
+    await page.type("x\n");
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")),
+      `a line sent before the first word answered it:\n${text}`);
+  });
+}
+
+browserCase("takes lines typed ahead of the question as its answers, and none of them as the next word's", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  await copy(page, `${word}\nyes\nearly\n`); // the answer, a yes and a line for a word not shown yet
+  await page.press("v", { ctrl: true });
+  await waitForRound(page, 2);
+  await page.type("x\n");
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.includes(`${verdictAfter(word, "You Won!")}yes\nRunning application again...\n`),
+    `the lines typed ahead were not the game's answers:\n${text}`);
+  assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `a line sent before the second word answered it:\n${text}`);
+});
+
+browserCase("starts a game with a line sent after no", async ({ page }) => {
+  await start(page);
+  await copy(page, "x\nno\n\n");
+  await page.press("v", { ctrl: true });
+  await waitForGame(page, 2);
+  const text = await transcriptOf(page);
+  assert.ok(text.includes(`${verdictAfter("x", "Wrong word!\nYou lost!")}no\nExiting the application.\nRunning application...\n`),
+    `the pasted lines were not an answer, a no and a new game:\n${text}`);
+  assert.equal(await statusOf(page), "", "the page's word once the new game started");
+});
+
+browserCase("keeps what a paste leaves in the field, between games too", async ({ page }) => {
+  await start(page);
+  await endWithNo(page);
+  await copy(page, "yes\nhav");
+  await page.press("v", { ctrl: true });
+  await waitForGame(page, 2);
+  assert.equal(await fieldOf(page), "hav", "what the paste left in the field");
+});
+
+// A terminal's line editor keeps 4,095 characters of a line, as the README
+// says; the rest of a longer paste is cut. Twenty pastes of a megabyte
+// leave the page small and quick: a right answer a second after its word
+// is won, with 9 s to spare for the typing.
+browserCase("cuts a pasted line at 4,095 characters, as a terminal does, and stays quick after twenty pastes of a megabyte",
+  { limit: 120000 }, async ({ page, note }) => {
+    await start(page);
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    await copy(page, `${"z".repeat(1 << 20)}\n`);
+    for (let paste = 0; paste < 20; paste++) await page.press("v", { ctrl: true });
+    let text = await waitFor(page, transcriptOf, (t) => t.split("Invalid response").length === 21 && t.endsWith(question),
+      "the twenty answers");
+    assert.ok(text.includes(`${question}${"z".repeat(4095)}\nInvalid response`),
+      `not the line's first 4,095 characters:\n${text.slice(-300)}`);
+    assert.ok(text.length < 200000, `the transcript holds ${text.length} characters after twenty pastes`);
+    if (page.rendererKiB) {
+      const kib = page.rendererKiB();
+      note(`the renderer holds ${kib} KiB after twenty pastes of a megabyte`);
+      assert.ok(kib < 300 * 1024, `the renderer holds ${kib} KiB, more than 300 MB`);
+    } else {
+      note("its driver cannot read the renderer's memory: the transcript's size and the next round's speed are checked");
+    }
+    await page.type("yes\n");
+    const word = reversed(shownWord(await waitForRound(page, 2)));
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.type(`${word}\n`);
+    text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `a right answer sent 1 s after its word was not won:\n${text.slice(-300)}`);
+  });
+
+browserCase("keeps 4,095 characters of a paste with no line end in the field", async ({ page }) => {
+  await start(page);
+  await copy(page, "y".repeat(1 << 20));
+  await page.press("v", { ctrl: true });
+  assert.equal((await fieldOf(page)).length, 4095, "the characters a paste put in the field");
+});
+
+browserCase("shows another first word from load to load", { own: true }, async ({ browser }) => {
+  const words = new Set();
+  for (let load = 0; load < 10; load++) {
+    const page = await browser.open(pageUrl);
+    words.add(shownWord(await start(page)));
+    await page.close();
+  }
+  assert.ok(words.size >= 5, `only ${words.size} different first words in 10 loads`);
+});

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+// The page from a disk, and the site from a web host: from a disk it asks
+// for nothing and keeps nothing; from a host it is an app that installs,
+// keeps its own files and nothing else, plays with the network gone, and
+// takes each new release whole.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { browserCase, pageUrl, sitePath } from "./harness.mjs";
+import { laterRelease, siteHost } from "./host.mjs";
+import {
+  endWithNo, endings, question, releaseOf, reversed, shownWord, start, verdictAfter, waitFor, waitForPrompt,
+} from "./page.mjs";
+
+const under = "/games/tolvane-words/";
+// The site's manifest, and the files its worker keeps, as its own list
+// names them (none while the cases are only listed).
+const siteFile = (name) => (sitePath ? readFileSync(path.join(sitePath, name), "utf8") : null);
+const manifest = JSON.parse(siteFile("manifest.webmanifest") ?? "{}");
+const workerFiles = JSON.parse(siteFile("service-worker.js")?.match(/^const files = (\[.*\]);$/m)[1] ?? "[]");
+
+// Waits for the page's service worker to be active and in charge of it.
+const workerActive = (page) =>
+  waitFor(page, (p) => p.run(async () => {
+    const registration = await navigator.serviceWorker?.getRegistration();
+    return registration?.active?.state === "activated" && navigator.serviceWorker.controller !== null;
+  }), (active) => active, "the service worker, active", 15000);
+
+// The caches the page's origin holds: each with the paths it keeps and the
+// status of each.
+const cachesOf = (page) => page.run(async () => {
+  const found = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    const kept = [];
+    for (const request of await cache.keys()) {
+      kept.push(`${new URL(request.url).pathname} ${(await cache.match(request)).status}`);
+    }
+    found[name] = kept.sort();
+  }
+  return found;
+});
+
+// A page of the site served by a host of the given kind: the host, and the
+// page opened from it once its worker is in charge.
+async function served(browser, hostOptions = {}) {
+  const host = await siteHost(hostOptions);
+  host.mount(under, sitePath);
+  const page = await browser.open(host.url(under));
+  await workerActive(page);
+  return { host, page };
+}
+
+// ---- From a disk ---------------------------------------------------------------------
+
+browserCase("opens from a disk linking nothing, registering no worker and storing nothing", async ({ page }) => {
+  await start(page);
+  await endWithNo(page);
+  const found = await page.run(async () => ({
+    resources: performance.getEntriesByType("resource").map((entry) => entry.name),
+    stored: localStorage.length + sessionStorage.length + document.cookie.length,
+    workers: await navigator.serviceWorker?.getRegistrations().then((all) => all.length, () => 0) ?? 0,
+    links: [...document.querySelectorAll("link")].map((link) => `${link.rel}=${link.getAttribute("href")}`),
+  }));
+  assert.deepEqual(found, { resources: [], stored: 0, workers: 0, links: ["icon=data:,"] });
+});
+
+browserCase("allows itself nothing beyond its own scripts, style and files in its policy", async ({ page }) => {
+  const policy = await page.run(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
+  assert.match(policy, /^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src 'self' data:; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'$/);
+});
+
+browserCase("asks for nothing but itself from a disk", async ({ page, skip }) => {
+  if (!page.requests) return skip("its driver cannot see the page's requests");
+  await start(page);
+  await endWithNo(page);
+  // What an engine takes from data: URLs for itself comes from nowhere.
+  const requests = page.requests.filter((request) => request !== pageUrl && !request.startsWith("data:"));
+  assert.deepEqual(requests, [], "the requests made besides the page");
+});
+
+browserCase("logs no error from a disk", async ({ page, skip }) => {
+  if (!page.errors) return skip("its driver cannot read the console");
+  await start(page);
+  await endWithNo(page);
+  assert.deepEqual(page.errors, [], "the console's errors");
+});
+
+// ---- From a web host -----------------------------------------------------------------
+
+browserCase("loads each icon its manifest lists, at the size listed", { own: true }, async ({ browser }) => {
+  const { host, page } = await served(browser);
+  try {
+    const icons = await page.run(async (listed) => Promise.all(listed.map(async (icon) => {
+      const image = new Image();
+      image.src = icon.src;
+      await image.decode();
+      return { ...icon, loaded: icon.sizes === "any" ? "any" : `${image.naturalWidth}x${image.naturalHeight}` };
+    })), manifest.icons);
+    for (const icon of icons) assert.equal(icon.loaded, icon.sizes, `the size of ${icon.src}`);
+    assert.ok(icons.some((icon) => icon.purpose === "maskable"), "no maskable icon");
+  } finally {
+    await host.close();
+  }
+});
+
+browserCase("is installable, as Chromium reports it", { own: true }, async ({ browser, skip, note }) => {
+  const { host, page } = await served(browser);
+  try {
+    if (!page.cdp) return skip("its driver cannot ask the engine whether the page installs");
+    let report = null;
+    await waitFor(page, async (p) => (report = await p.cdp("Page.getInstallabilityErrors")),
+      (found) => found.installabilityErrors.length === 0, "no installability error", 15000)
+      .catch((error) => { throw new Error(`Chromium's installability errors: ${JSON.stringify(report)}\n${error}`); });
+    const parsed = await page.cdp("Page.getAppManifest");
+    assert.deepEqual(parsed.errors, [], "Chromium's errors on parsing the manifest");
+    note(`Page.getInstallabilityErrors: ${JSON.stringify(report)}; Page.getAppManifest: ${parsed.url}`);
+  } finally {
+    await host.close();
+  }
+});
+
+browserCase("asks a host for nothing but its own files, and keeps nothing but them", { own: true }, async ({ browser }) => {
+  const { host, page } = await served(browser);
+  try {
+    await start(page);
+    await endWithNo(page);
+    const own = [...workerFiles, "service-worker.js"].map((file) => new URL(file, host.url(under)).pathname);
+    assert.deepEqual(host.requests.filter((request) => !own.includes(request)), [],
+      "what the page asked the host for besides its own files");
+    const kept = await cachesOf(page);
+    const release = await releaseOf(page);
+    assert.deepEqual(kept, { [`tolvane-words-${release}`]: workerFiles.map((file) => `${new URL(file, host.url(under)).pathname} 200`).sort() },
+      "what the page keeps: the worker's files, whole");
+    const stored = await page.run(async () => localStorage.length + sessionStorage.length + document.cookie.length +
+      ((await indexedDB.databases?.())?.length ?? 0));
+    assert.equal(stored, 0, "what the page stores besides its files' cache");
+    if (page.errors) assert.deepEqual(page.errors, [], "the console's errors");
+  } finally {
+    await host.close();
+  }
+});
+
+browserCase("opens and plays a whole game with the network gone, once loaded from a web host", { own: true },
+  async ({ browser, note }) => {
+    const { host, page } = await served(browser);
+    try {
+      // The browser's offline mode, where the driver has one, holds back
+      // the page's requests but not its worker's: the host goes too.
+      if (page.offline) {
+        await page.offline(true);
+      } else {
+        note("its driver has no offline mode: the web host is shut down");
+      }
+      await host.close();
+      await page.reload();
+      await start(page);
+      assert.equal(await endWithNo(page), endings.no, "a game played offline");
+      // Any other request goes to the network, which is gone.
+      const other = await page.run(() => fetch("other.txt").then((response) => response.status, () => "failed"));
+      assert.equal(other, "failed", "another file asked for with no network");
+    } finally {
+      await page.offline?.(false);
+      await host.close();
+    }
+  });
+
+browserCase("runs a new release within two loads", { own: true }, async ({ browser }) => {
+  const later = laterRelease(sitePath);
+  const { host, page } = await served(browser);
+  try {
+    host.mount(under, later.folder);
+    await page.reload(); // the first load since the new release
+    await waitFor(page, cachesOf, (kept) => Object.keys(kept).join(" ") === `tolvane-words-${later.release}`,
+      "the new release's files kept, and the old one's gone", 15000);
+    await page.reload();
+    assert.equal(await releaseOf(page), later.release, "the release run at the second load");
+  } finally {
+    await host.close();
+  }
+});
+
+browserCase("lets a page that is open play its game on to the end while a new release comes", { own: true },
+  async ({ browser, skip }) => {
+    if (browser.oneWindow) return skip("its driver shows one page at a time: no page stays open beside another");
+    const later = laterRelease(sitePath);
+    const { host, page: playing } = await served(browser);
+    try {
+      const first = await releaseOf(playing);
+      const word = reversed(shownWord(await start(playing)));
+      host.mount(under, later.folder);
+      const page = await browser.open(host.url(under));
+      await waitFor(page, cachesOf, (kept) => Object.keys(kept).join(" ") === `tolvane-words-${later.release}`,
+        "the new release's files kept, and the old one's gone", 15000);
+      await playing.type(`${word}\n`);
+      const text = await waitForPrompt(playing, question);
+      assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the open page's game did not go on:\n${text}`);
+      assert.equal(await releaseOf(playing), first, "the release of the page that was open");
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("keeps no error response: a file the host fails leaves no worker and nothing kept, until it is served whole",
+  { own: true }, async ({ browser }) => {
+    const host = await siteHost();
+    host.mount(under, sitePath);
+    host.fail("icon-512.png", 1);
+    const page = await browser.open(host.url(under));
+    try {
+      // The install fails at the file's answer: then no worker is
+      // installing or waiting, and the registration may be gone.
+      await waitFor(page, () => host.requests.includes(`${under}icon-512.png`), (asked) => asked, "the worker's install");
+      await waitFor(page, (p) => p.run(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return !registration?.installing && !registration?.waiting;
+      }), (done) => done, "the worker's failed install");
+      const kept = await cachesOf(page);
+      assert.deepEqual(Object.values(kept).flat().filter((entry) => !entry.endsWith(" 200")), [], "error responses kept");
+      assert.equal(await page.run(async () => (await navigator.serviceWorker.getRegistration())?.active ?? null), null,
+        "the worker made active with a file missing");
+      await page.reload();
+      await workerActive(page);
+      const whole = Object.values(await cachesOf(page)).flat();
+      assert.equal(whole.length, workerFiles.length, `what is kept now: ${whole.join(" ")}`);
+      assert.ok(whole.every((entry) => entry.endsWith(" 200")), `what is kept now: ${whole.join(" ")}`);
+    } finally {
+      await host.close();
+    }
+  });
