@@ -38,19 +38,25 @@ const policy = [
   `script-src ${scripts.map(hash).join(" ")} 'wasm-unsafe-eval'`,
   `style-src ${hash(style)}`,
   "img-src 'self' data:",
+  // Nothing the page asks for, but what a checker asks for in its name,
+  // such as the site's robots.txt.
+  "connect-src 'self'",
   "manifest-src 'self'",
   "worker-src 'self'",
   "base-uri 'none'",
   "form-action 'none'",
 ].join("; ");
+// The page's description for search engines is the manifest's.
+const description = JSON.parse(readFileSync(manifest, "utf8")).description.replaceAll("&", "&amp;").replaceAll('"', "&quot;");
 const page = readFileSync(template, "utf8")
+  .replace("@DESCRIPTION@", () => description)
   .replace("@CSP@", () => policy)
   .replace("@CSS@", () => style)
   .replace("@SCRIPTS@", () => scripts.map((text) => `<script>${text}</script>`).join("\n"));
 
-// The files the worker keeps, as a host serves them, the folder first.
-const files = ["./", "index.html", path.basename(manifest), path.basename(icon),
-  ...built.map((file) => path.basename(file))];
+// The files the worker keeps, as a host serves them: the page by its
+// folder's URL first (index.html is the same file), then the others.
+const files = ["./", path.basename(manifest), path.basename(icon), ...built.map((file) => path.basename(file))];
 
 const digest = createHash("sha256");
 for (const part of [page, readFileSync(manifest), readFileSync(icon), ...built.map((file) => readFileSync(path.join(outDir, path.basename(file)))),

@@ -27,10 +27,16 @@ const longestLine = 4095;
 const answerPrompt = "The word is:";
 const shownLabel = "The tolvane word is: ";
 
-// The game's code, compiled once; each game is a new instance of it.
+// The game's code, compiled once; each game is a new instance of it. It is
+// decoded in a task of its own, after the page has been drawn, so that no
+// task at the page's start keeps a key waiting on a slow phone.
 const compiled = (async () => {
   if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
-  return WebAssembly.compile(Uint8Array.from(atob(gameWasm), (c) => c.charCodeAt(0)));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  const text = atob(gameWasm);
+  const code = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
+  return WebAssembly.compile(code);
 })();
 
 // The game being played, or null: the lines sent and not all read yet,
@@ -239,6 +245,7 @@ function cannotRun(words) {
   keysHelp.hidden = true;
   field.hidden = true;
   field.removeAttribute("aria-describedby");
+  statusLine.classList.add("notice");
   statusLine.textContent = words;
 }
 
@@ -427,19 +434,33 @@ document.addEventListener("click", backToField);
 
 // Served by a web host, the page is a web app that plays with no network:
 // its manifest and its icon, and a service worker that keeps its files
-// (service-worker.js). From a disk it is a page, and asks for none of them.
-if (location.protocol === "https:" || location.protocol === "http:") {
+// (service-worker.js), all of them those of the page's own folder. The
+// folder is known from a URL that ends in it or in its index.html; at any
+// other URL (a folder's without its last slash, which a host may serve
+// all the same) the page cannot tell its folder, and plays as a page. From
+// a disk it is a page, and asks for none of them.
+function folderOfPage() {
+  if (location.protocol !== "https:" && location.protocol !== "http:") return null;
+  const at = location.pathname;
+  if (at.endsWith("/")) return new URL(at, location.origin).href;
+  if (at.endsWith("/index.html")) return new URL(at.slice(0, -"index.html".length), location.origin).href;
+  return null;
+}
+const folder = folderOfPage();
+if (folder) {
   const manifest = document.createElement("link");
   manifest.rel = "manifest";
-  manifest.href = "manifest.webmanifest";
+  manifest.href = new URL("manifest.webmanifest", folder).href;
   document.head.append(manifest);
-  document.querySelector('link[rel="icon"]').href = "icon.svg";
-  navigator.serviceWorker?.register("service-worker.js").catch(() => {
+  document.querySelector('link[rel="icon"]').href = new URL("icon.svg", folder).href;
+  navigator.serviceWorker?.register(new URL("service-worker.js", folder).href, { scope: folder }).catch(() => {
     // No worker (a host that is not secure, a browser that allows none):
     // the page plays all the same, while it has the network.
   });
 }
 
+// The page's words until here say that this script did not run.
+statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 startButton.hidden = false;
 keysHelp.hidden = false;

@@ -17,7 +17,7 @@ for (const { what, settings, words } of [
   { what: "WebAssembly", settings: { webassembly: false },
     words: "This browser cannot run the game here: it does not allow WebAssembly on this page." },
   { what: "JavaScript", settings: { javascript: false },
-    words: "This game runs in the page with JavaScript, which is turned off here." },
+    words: "The game cannot start here: this page's script did not run, as where JavaScript is turned off" },
 ]) {
   browserCase(`says so in plain words where ${what} is turned off, and Enter does nothing`, { own: true, settings },
     async ({ browser }) => {

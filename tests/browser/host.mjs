@@ -21,6 +21,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } fro
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { waitFor } from "./page.mjs";
 
 const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
   ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png" };
@@ -120,3 +121,41 @@ export function laterRelease(site, suffix = "b") {
   }
   return { folder, release: `${release}-${suffix}` };
 }
+
+// ---- The site as a page served from a host sees it ---------------------------
+
+// Waits for the page's service worker to be active and in charge of it.
+export const workerActive = (page) =>
+  waitFor(page, (p) => p.run(async () => {
+    const registration = await navigator.serviceWorker?.getRegistration();
+    return registration?.active?.state === "activated" && navigator.serviceWorker.controller !== null;
+  }), (active) => active, "the service worker, active", 15000);
+
+// The caches the page's origin holds, by name: the paths each keeps with
+// the status of each, and the release of the page it keeps ("-" where it
+// keeps none).
+export const cachesOf = (page) => page.run(async () => {
+  const found = {};
+  for (const name of await caches.keys()) {
+    const cache = await caches.open(name);
+    const kept = [];
+    let release = "-";
+    for (const request of await cache.keys()) {
+      const response = await cache.match(request);
+      kept.push(`${new URL(request.url).pathname} ${response.status}`);
+      const meta = (await response.clone().text()).match(/<meta name="tolvane-words-release" content="([^"]+)">/);
+      if (meta) release = meta[1];
+    }
+    found[name] = { files: kept.sort(), release };
+  }
+  return found;
+});
+
+// The name of the cache that the copy of the site at a URL keeps a release
+// in.
+export const cacheFor = (folderUrl, release) => `tolvane-words ${folderUrl} ${release}`;
+
+// The caches as a line: each name, with the number of files it keeps and
+// the release of its page.
+export const cachesLine = (kept) =>
+  Object.entries(kept).map(([name, cache]) => `"${name}": ${cache.files.length} files, page ${cache.release}`).join("; ");

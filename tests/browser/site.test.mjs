@@ -2,15 +2,14 @@
 // The page from a disk, and the site from a web host: from a disk it asks
 // for nothing and keeps nothing; from a host it is an app that installs,
 // keeps its own files and nothing else, plays with the network gone, and
-// takes each new release whole.
+// keeps no error response. New releases, copies side by side and hosts of
+// every kind are releases.test.mjs's.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import { browserCase, pageUrl, sitePath } from "./harness.mjs";
-import { laterRelease, siteHost } from "./host.mjs";
-import {
-  endWithNo, endings, question, releaseOf, reversed, shownWord, start, verdictAfter, waitFor, waitForPrompt,
-} from "./page.mjs";
+import { cacheFor, cachesOf, siteHost, workerActive } from "./host.mjs";
+import { endWithNo, endings, releaseOf, start, waitFor } from "./page.mjs";
 
 const under = "/games/tolvane-words/";
 // The site's manifest, and the files its worker keeps, as its own list
@@ -18,28 +17,6 @@ const under = "/games/tolvane-words/";
 const siteFile = (name) => (sitePath ? readFileSync(path.join(sitePath, name), "utf8") : null);
 const manifest = JSON.parse(siteFile("manifest.webmanifest") ?? "{}");
 const workerFiles = JSON.parse(siteFile("service-worker.js")?.match(/^const files = (\[.*\]);$/m)[1] ?? "[]");
-
-// Waits for the page's service worker to be active and in charge of it.
-const workerActive = (page) =>
-  waitFor(page, (p) => p.run(async () => {
-    const registration = await navigator.serviceWorker?.getRegistration();
-    return registration?.active?.state === "activated" && navigator.serviceWorker.controller !== null;
-  }), (active) => active, "the service worker, active", 15000);
-
-// The caches the page's origin holds: each with the paths it keeps and the
-// status of each.
-const cachesOf = (page) => page.run(async () => {
-  const found = {};
-  for (const name of await caches.keys()) {
-    const cache = await caches.open(name);
-    const kept = [];
-    for (const request of await cache.keys()) {
-      kept.push(`${new URL(request.url).pathname} ${(await cache.match(request)).status}`);
-    }
-    found[name] = kept.sort();
-  }
-  return found;
-});
 
 // A page of the site served by a host of the given kind: the host, and the
 // page opened from it once its worker is in charge.
@@ -67,7 +44,7 @@ browserCase("opens from a disk linking nothing, registering no worker and storin
 
 browserCase("allows itself nothing beyond its own scripts, style and files in its policy", async ({ page }) => {
   const policy = await page.run(() => document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
-  assert.match(policy, /^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src 'self' data:; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'$/);
+  assert.match(policy, /^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src 'self' data:; connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'$/);
 });
 
 browserCase("asks for nothing but itself from a disk", async ({ page, skip }) => {
@@ -128,10 +105,10 @@ browserCase("asks a host for nothing but its own files, and keeps nothing but th
     const own = [...workerFiles, "service-worker.js"].map((file) => new URL(file, host.url(under)).pathname);
     assert.deepEqual(host.requests.filter((request) => !own.includes(request)), [],
       "what the page asked the host for besides its own files");
-    const kept = await cachesOf(page);
     const release = await releaseOf(page);
-    assert.deepEqual(kept, { [`tolvane-words-${release}`]: workerFiles.map((file) => `${new URL(file, host.url(under)).pathname} 200`).sort() },
-      "what the page keeps: the worker's files, whole");
+    assert.deepEqual(await cachesOf(page), { [cacheFor(host.url(under), release)]: {
+      files: workerFiles.map((file) => `${new URL(file, host.url(under)).pathname} 200`).sort(), release } },
+    "what the page keeps: the worker's files, whole, and its page of its own release");
     const stored = await page.run(async () => localStorage.length + sessionStorage.length + document.cookie.length +
       ((await indexedDB.databases?.())?.length ?? 0));
     assert.equal(stored, 0, "what the page stores besides its files' cache");
@@ -165,42 +142,6 @@ browserCase("opens and plays a whole game with the network gone, once loaded fro
     }
   });
 
-browserCase("runs a new release within two loads", { own: true }, async ({ browser }) => {
-  const later = laterRelease(sitePath);
-  const { host, page } = await served(browser);
-  try {
-    host.mount(under, later.folder);
-    await page.reload(); // the first load since the new release
-    await waitFor(page, cachesOf, (kept) => Object.keys(kept).join(" ") === `tolvane-words-${later.release}`,
-      "the new release's files kept, and the old one's gone", 15000);
-    await page.reload();
-    assert.equal(await releaseOf(page), later.release, "the release run at the second load");
-  } finally {
-    await host.close();
-  }
-});
-
-browserCase("lets a page that is open play its game on to the end while a new release comes", { own: true },
-  async ({ browser, skip }) => {
-    if (browser.oneWindow) return skip("its driver shows one page at a time: no page stays open beside another");
-    const later = laterRelease(sitePath);
-    const { host, page: playing } = await served(browser);
-    try {
-      const first = await releaseOf(playing);
-      const word = reversed(shownWord(await start(playing)));
-      host.mount(under, later.folder);
-      const page = await browser.open(host.url(under));
-      await waitFor(page, cachesOf, (kept) => Object.keys(kept).join(" ") === `tolvane-words-${later.release}`,
-        "the new release's files kept, and the old one's gone", 15000);
-      await playing.type(`${word}\n`);
-      const text = await waitForPrompt(playing, question);
-      assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the open page's game did not go on:\n${text}`);
-      assert.equal(await releaseOf(playing), first, "the release of the page that was open");
-    } finally {
-      await host.close();
-    }
-  });
-
 browserCase("keeps no error response: a file the host fails leaves no worker and nothing kept, until it is served whole",
   { own: true }, async ({ browser }) => {
     const host = await siteHost();
@@ -215,13 +156,13 @@ browserCase("keeps no error response: a file the host fails leaves no worker and
         const registration = await navigator.serviceWorker.getRegistration();
         return !registration?.installing && !registration?.waiting;
       }), (done) => done, "the worker's failed install");
-      const kept = await cachesOf(page);
-      assert.deepEqual(Object.values(kept).flat().filter((entry) => !entry.endsWith(" 200")), [], "error responses kept");
+      const kept = Object.values(await cachesOf(page)).flatMap((cache) => cache.files);
+      assert.deepEqual(kept.filter((entry) => !entry.endsWith(" 200")), [], "error responses kept");
       assert.equal(await page.run(async () => (await navigator.serviceWorker.getRegistration())?.active ?? null), null,
         "the worker made active with a file missing");
       await page.reload();
       await workerActive(page);
-      const whole = Object.values(await cachesOf(page)).flat();
+      const whole = Object.values(await cachesOf(page)).flatMap((cache) => cache.files);
       assert.equal(whole.length, workerFiles.length, `what is kept now: ${whole.join(" ")}`);
       assert.ok(whole.every((entry) => entry.endsWith(" 200")), `what is kept now: ${whole.join(" ")}`);
     } finally {

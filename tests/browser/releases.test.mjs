@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+// The site on the hosts people use, each release whole: a new release runs
+// within two loads on a host that sends no-store, max-age with an ETag, or
+// only Last-Modified; an upload caught halfway installs nothing of the new
+// release until it is whole; a page that is open plays its game on; two
+// copies on one origin keep each other's files; a folder's URL without its
+// slash, or with index.html, links only what is the page's own; a host
+// that redirects index.html still plays offline; a host's own security
+// header leaves plain words.
+import assert from "node:assert/strict";
+import { browserCase, sitePath } from "./harness.mjs";
+import { cacheFor, cachesLine, cachesOf, laterRelease, releaseIn, siteHost, workerActive } from "./host.mjs";
+import {
+  endWithNo, endings, question, releaseOf, reversed, shownWord, start, statusOf, verdictAfter, waitFor,
+  waitForPrompt,
+} from "./page.mjs";
+
+const under = "/games/tolvane-words/";
+
+// Waits until the copy at a folder keeps the release given, and that alone.
+const keeps = (page, host, at, release) =>
+  waitFor(page, cachesOf, (kept) => {
+    const mine = Object.entries(kept).filter(([name]) => name.startsWith(`tolvane-words ${host.url(at)} `));
+    return mine.length === 1 && mine[0][0] === cacheFor(host.url(at), release) && mine[0][1].release === release;
+  }, `release ${release} alone kept for ${at}`, 20000);
+
+// How the page and its worker stand: what the page links to, the workers
+// registered, and the caches.
+const standing = (page) => page.run(async () => ({
+  links: [...document.querySelectorAll("link")].map((link) => `${link.rel}=${link.href}`),
+  scopes: (await navigator.serviceWorker?.getRegistrations() ?? []).map((registration) => registration.scope),
+}));
+
+for (const caching of ["no-store", "max-age", "last-modified"]) {
+  browserCase(`runs a new release within two loads on a host that sends ${caching}`, { own: true },
+    async ({ browser, note }) => {
+      const later = laterRelease(sitePath);
+      const host = await siteHost({ caching });
+      host.mount(under, sitePath);
+      try {
+        const page = await browser.open(host.url(under));
+        await workerActive(page);
+        const first = await releaseOf(page);
+        host.mount(under, later.folder);
+        const loads = [];
+        for (let load = 1; load <= 2; load++) {
+          await page.reload();
+          loads.push(await releaseOf(page));
+          if (load === 1) await keeps(page, host, under, later.release);
+        }
+        note(`on a host that sends ${caching}, from release ${first}, the loads ran: ${loads.join(", ")}`);
+        assert.equal(loads[1], later.release, "the release run at the second load");
+        note(`kept: ${cachesLine(await cachesOf(page))}`);
+      } finally {
+        await host.close();
+      }
+    });
+}
+
+browserCase("installs nothing of a release caught halfway through its upload, and all of it once whole", { own: true },
+  async ({ browser, note }) => {
+    const first = releaseIn(sitePath);
+    const later = laterRelease(sitePath);
+    const host = await siteHost();
+    host.mount(under, sitePath);
+    try {
+      const page = await browser.open(host.url(under));
+      await workerActive(page);
+      // The new worker is on the host, the rest not yet: its install asks
+      // for the page, finds the old release, and fails.
+      host.upload(under, later.folder, ["service-worker.js"]);
+      const asked = host.requests.length;
+      await page.reload();
+      await waitFor(page, () => host.requests.slice(asked).includes(under), (seen) => seen, "the new worker's install", 20000);
+      await waitFor(page, (p) => p.run(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return !registration.installing && !registration.waiting;
+      }), (done) => done, "the new worker's install over", 20000);
+      const halfway = await cachesOf(page);
+      note(`kept while the upload is halfway: ${cachesLine(halfway)}`);
+      assert.deepEqual(Object.keys(halfway), [cacheFor(host.url(under), first)], "the caches while the upload is halfway");
+      assert.equal(Object.values(halfway)[0].release, first, "the page kept while the upload is halfway");
+      await page.reload();
+      assert.equal(await releaseOf(page), first, "the release run while the upload is halfway");
+      // Whole: the next loads take the new release.
+      host.mount(under, later.folder);
+      await page.reload();
+      await keeps(page, host, under, later.release);
+      await page.reload();
+      assert.equal(await releaseOf(page), later.release, "the release run once the upload is whole");
+      note(`kept once whole: ${cachesLine(await cachesOf(page))}`);
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("lets a page that is open play its game on to the end while a new release comes", { own: true },
+  async ({ browser, skip }) => {
+    if (browser.oneWindow) return skip("its driver shows one page at a time: no page stays open beside another");
+    const later = laterRelease(sitePath);
+    const host = await siteHost();
+    host.mount(under, sitePath);
+    try {
+      const playing = await browser.open(host.url(under));
+      await workerActive(playing);
+      const first = await releaseOf(playing);
+      const word = reversed(shownWord(await start(playing)));
+      host.mount(under, later.folder);
+      const page = await browser.open(host.url(under));
+      await keeps(page, host, under, later.release);
+      await playing.type(`${word}\n`);
+      const text = await waitForPrompt(playing, question);
+      assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the open page's game did not go on:\n${text}`);
+      assert.equal(await releaseOf(playing), first, "the release of the page that was open");
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("keeps two copies of different releases on one origin side by side, each playing with the network gone",
+  { own: true }, async ({ browser, note }) => {
+    const later = laterRelease(sitePath);
+    const copies = [["/games/tolvane/", sitePath, releaseIn(sitePath)], ["/other/", later.folder, later.release]];
+    const host = await siteHost();
+    for (const [at, folder] of copies) host.mount(at, folder);
+    try {
+      let page = null;
+      for (const [at, , release] of copies) {
+        page = await browser.open(host.url(at));
+        await workerActive(page);
+        await keeps(page, host, at, release);
+      }
+      const kept = await cachesOf(page);
+      note(`kept: ${cachesLine(kept)}`);
+      assert.deepEqual(Object.keys(kept).sort(), copies.map(([at, , release]) => cacheFor(host.url(at), release)).sort(),
+        "the caches of the two copies");
+      await host.close();
+      for (const [at, , release] of copies) {
+        page = await browser.open(host.url(at));
+        assert.equal(await releaseOf(page), release, `the release at ${at} with the network gone`);
+        await start(page);
+        assert.equal(await endWithNo(page), endings.no, `a game at ${at} with the network gone`);
+      }
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("plays as a page at its folder's URL without the last slash, asking for nothing outside its folder",
+  { own: true }, async ({ browser }) => {
+    const host = await siteHost();
+    host.mount("/games/tw/", sitePath);
+    try {
+      const page = await browser.open(host.url("/games/tw"));
+      await start(page);
+      await endWithNo(page);
+      assert.deepEqual(await standing(page), { links: ["icon=data:,"], scopes: [] }, "what the page links to and registers");
+      assert.deepEqual(host.requests.filter((request) => !request.startsWith("/games/tw/") && request !== "/games/tw"), [],
+        "what the page asked for outside its folder");
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("installs from its folder's URL with index.html named, for that folder", { own: true }, async ({ browser }) => {
+  const host = await siteHost();
+  host.mount("/games/tw/", sitePath);
+  try {
+    const page = await browser.open(host.url("/games/tw/index.html"));
+    await workerActive(page);
+    const folder = host.url("/games/tw/");
+    assert.deepEqual(await standing(page), {
+      links: [`icon=${folder}icon.svg`, `manifest=${folder}manifest.webmanifest`], scopes: [folder],
+    }, "what the page links to and registers");
+    await keeps(page, host, "/games/tw/", releaseIn(sitePath));
+  } finally {
+    await host.close();
+  }
+});
+
+browserCase("plays with the network gone from a host that redirects index.html to its folder", { own: true },
+  async ({ browser }) => {
+    const host = await siteHost({ redirectIndex: true });
+    host.mount(under, sitePath);
+    try {
+      let page = await browser.open(host.url(under));
+      await workerActive(page);
+      await keeps(page, host, under, releaseIn(sitePath));
+      await host.close();
+      for (const url of [host.url(under), host.url(`${under}index.html`)]) {
+        page = await browser.open(url);
+        await start(page);
+        assert.equal(await endWithNo(page), endings.no, `a game at ${url} with the network gone`);
+      }
+    } finally {
+      await host.close();
+    }
+  });
+
+browserCase("says so in plain words on a host whose own security header stops its script, and Enter does nothing",
+  { own: true }, async ({ browser }) => {
+    const host = await siteHost({ csp: "default-src 'self'" });
+    host.mount(under, sitePath);
+    try {
+      const page = await browser.open(host.url(under));
+      const shown = () => page.run(() => ({
+        status: document.getElementById("status").textContent,
+        controls: ["start", "keys", "answer", "game"].filter((id) => !document.getElementById(id).hidden),
+      }));
+      const before = await shown();
+      assert.match(before.status, /^The game cannot start here: this page's script did not run/);
+      assert.deepEqual(before.controls, [], "the controls shown");
+      await page.press("Enter");
+      assert.deepEqual(await shown(), before, "the page after Enter");
+      assert.equal(await statusOf(page), before.status);
+    } finally {
+      await host.close();
+    }
+  });
