@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Makes the web page's site, the folder a static host serves: index.html,
 // one file that also opens from a disk, with the style sheet, the scripts
-// and the game's WebAssembly (as gameWasm, in base64) inside it; and, for a
+// and the game's WebAssembly (in base64, in a data block that no script
+// engine parses, for game.js to read) inside it; and, for a
 // host, the web app's manifest, its icons (the PNGs drawn by the build
 // beforehand) and its service worker, which keeps all of them for use with
 // no network. The release is named by the version and a hash of every
@@ -28,10 +29,8 @@ const read = (file) =>
     .replace(/^\/\/# sourceMappingURL=.*$/gm, "") // nothing for a debugger to fetch
     .replaceAll("</script", "<\\/script");
 const style = read(stylesheet);
-const scripts = [
-  `const gameWasm = "${readFileSync(wasm).toString("base64")}";`,
-  ...scriptFiles.map(read),
-];
+const scripts = scriptFiles.map(read);
+const code = `<script type="application/octet-stream" id="game-code">${readFileSync(wasm).toString("base64")}</script>`;
 const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 const policy = [
   "default-src 'none'",
@@ -52,7 +51,7 @@ const page = readFileSync(template, "utf8")
   .replace("@DESCRIPTION@", () => description)
   .replace("@CSP@", () => policy)
   .replace("@CSS@", () => style)
-  .replace("@SCRIPTS@", () => scripts.map((text) => `<script>${text}</script>`).join("\n"));
+  .replace("@SCRIPTS@", () => [code, ...scripts.map((text) => `<script>${text}</script>`)].join("\n"));
 
 // The files the worker keeps, as a host serves them: the page by its
 // folder's URL first (index.html is the same file), then the others.

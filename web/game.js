@@ -33,7 +33,7 @@ const shownLabel = "The tolvane word is: ";
 const compiled = (async () => {
   if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
   await new Promise((resolve) => setTimeout(resolve, 0));
-  const text = atob(gameWasm);
+  const text = atob(document.getElementById("game-code").textContent);
   const code = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
   return WebAssembly.compile(code);
@@ -464,5 +464,8 @@ statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 startButton.hidden = false;
 keysHelp.hidden = false;
-startButton.focus();
+// The focus needs the page laid out: it is given once the page has been
+// drawn, in a task of its own, so that no task at the start keeps a key
+// waiting on a slow phone.
+requestAnimationFrame(() => setTimeout(() => startButton.focus(), 0));
 compiled.catch(() => cannotRun(cannotRunHere));

@@ -32,7 +32,7 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const desktop = { width: 800, height: 600 };
 export const phone = { width: 390, height: 844, mobile: true };
 
-const chromiumFlags = [
+export const chromiumFlags = [
   "--disable-gpu", "--disable-background-networking", "--disable-component-update",
   "--disable-sync", "--no-first-run", "--disable-default-apps",
   ...(process.getuid() === 0 ? ["--no-sandbox"] : []),

@@ -2,8 +2,9 @@
 // A local web host for the page's site, on 127.0.0.1, that serves as the
 // hosts people use do: the files of a folder, at a path of the site (its
 // "mount", as "/games/tolvane-words/"), index.html for the folder itself,
-// and for its URL without the trailing slash too; each file with its type
-// and the caching headers of the kind of host asked for:
+// and for its URL without the trailing slash too; each file with its type,
+// gzipped where the browser takes it (but the PNGs, compressed already),
+// and with the caching headers of the kind of host asked for:
 //   no-store       Cache-Control: no-store, kept by nothing but the worker;
 //   max-age        Cache-Control: max-age=600 and an ETag, as popular
 //                  static hosts send them, answering If-None-Match;
@@ -19,6 +20,7 @@
 import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
+import { gzipSync } from "node:zlib";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { waitFor } from "./page.mjs";
@@ -79,6 +81,12 @@ export async function siteHost({ caching = "no-store", redirectIndex = false, cs
       }
     } else {
       response.setHeader("Last-Modified", monthAgo);
+    }
+    if (/\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && !found.name.endsWith(".png")) {
+      response.setHeader("Content-Encoding", "gzip");
+      response.setHeader("Vary", "Accept-Encoding");
+      response.end(gzipSync(body, { level: 9 }));
+      return;
     }
     response.end(body);
   });
