@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures the web page (the web preset's): the zip's size, and what the
-# first open of the page fetches from a web host, gzipped, against their
-# budgets; and, for information, the page alone gzipped, and the time from
+# Measures the web page (the web preset's): the zip's size, the page alone
+# gzipped, and everything a first visit fetches from a web host, against
+# their budgets; and, for information, the time from
 # opening the page to the first prompt in each engine (web_first_prompt.mjs),
 # beside the time to open a blank page in the same engine. Ends
 # with status 1 when a size is over its budget; sizes are the same from
@@ -24,19 +24,31 @@ row() {
     verdict="   OVER BUDGET"
     failed=1
   fi
-  printf '%-58s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
+  printf '%-66s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
 }
-printf '%-58s %10s   %s\n' "figure" "measured" "budget"
+printf '%-66s %10s   %s\n' "figure" "measured" "budget"
 row "web zip: bytes" "$(stat -c %s "$zip")" 132000
-# What the first open fetches, each file gzipped as a web host sends it:
-# the page, the manifest, the service worker and the icon a browser shows
-# first. 64 KiB: what a phone on a slow line fetches in about a second.
+# What the page alone is, gzipped as a web host sends it: all that the
+# first prompt needs. 64 KiB: what a phone on a slow line fetches in about
+# a second.
+gzipped() {
+  if [[ $1 == *.png ]]; then stat -c %s "$1"; else gzip -9n <"$1" | wc -c; fi
+}
+row "web page: bytes, gzipped as a web host sends it" "$(gzipped "$site/index.html")" 65536
+# Everything a first visit from a web host fetches: the page and what it
+# links (its manifest and icon), the service worker, and what the worker
+# fetches as it installs, past the browser's cache: the page, the manifest
+# and every icon again. Each file gzipped as a host sends it, but the
+# PNGs, which are compressed already.
 first=0
-for file in index.html manifest.webmanifest service-worker.js icon.svg; do
-  first=$((first + $(gzip -9n <"$site/$file" | wc -c)))
+for file in index.html manifest.webmanifest icon.svg service-worker.js; do
+  first=$((first + $(gzipped "$site/$file")))
 done
-row "web page: bytes, gzipped as a web host sends it" "$(gzip -9n <"$page" | wc -c)" -
-row "first open: bytes, page, manifest, worker and icon, gzipped" "$first" 65536
+for file in $(sed -n 's/^const files = \[\(.*\)\];$/\1/p' "$site/service-worker.js" | tr -d '"' | tr ',' ' '); do
+  [[ $file == ./ ]] && file=index.html
+  first=$((first + $(gzipped "$site/$file")))
+done
+row "first visit from a web host: bytes, the worker's install included" "$first" 122000
 for engine in chromium firefox webkit; do
   display=()
   [[ $engine == webkit ]] && display=(xvfb-run --auto-servernum)
