@@ -27,7 +27,7 @@ row() {
   printf '%-66s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
 }
 printf '%-66s %10s   %s\n' "figure" "measured" "budget"
-row "web zip: bytes" "$(stat -c %s "$zip")" 132000
+row "web zip: bytes" "$(stat -c %s "$zip")" 121000
 # What the page alone is, gzipped as a web host sends it: all that the
 # first prompt needs. 64 KiB: what a phone on a slow line fetches in about
 # a second.

@@ -109,3 +109,6 @@ bool is_terminal(std::FILE* stream) {
 bool unended_line_leaves_cursor(std::FILE* in, std::FILE* out) {
     return is_terminal(in) && is_terminal(out);
 }
+
+// The text shows the word: nothing more to tell.
+void answer_asked(std::string_view /*shown_word*/) {}

@@ -21,6 +21,9 @@ EM_ASYNC_JS(void, page_wait_for_input, (), { await Module.page.waitForInput(); }
 EM_JS(void, page_write, (const char* text, std::size_t size), {
     Module.page.write(HEAPU8.slice(text, text + size));
 });
+EM_JS(void, page_answer_asked, (const char* word, std::size_t size), {
+    Module.page.answerAsked(HEAPU8.slice(word, word + size));
+});
 // clang-format on
 
 }  // namespace
@@ -51,4 +54,9 @@ bool is_terminal(std::FILE* /*stream*/) {
 // The page sends only whole lines, each shown with its line end.
 bool unended_line_leaves_cursor(std::FILE* /*in*/, std::FILE* /*out*/) {
     return false;
+}
+
+// The page learns of the word from the game, not from its text.
+void answer_asked(std::string_view shown_word) {
+    page_answer_asked(shown_word.data(), shown_word.size());
 }

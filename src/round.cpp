@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "platform.h"
+
 namespace {
 
 constexpr auto word_table = std::to_array<std::string_view>({
@@ -99,6 +101,7 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
         return *end;
     }
     const round_clock::time_point start_time = sources.clock();
+    answer_asked(second_word);
     const reply guess = read_line(con);
     if (const game_end* end = std::get_if<game_end>(&guess)) {
         return *end;

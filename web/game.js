@@ -2,13 +2,16 @@
 // The page around the game. The game (src/, built by emscripten as
 // createGame) writes its text into the transcript and reads the lines the
 // player sends from the answer field at the transcript's end, through the
-// page's side of src/platform_web.cpp: takeByte, waitForInput and write.
-// The browser edits the line, so every keyboard, input method, paste and
-// screen reader works as in any text field; the page around it takes the
-// player's keys and clicks as a terminal window does. A game starts only
-// when the player asks and the page is shown, and no line sent before a
-// word was shown answers it, so that no clock runs on a word nobody has
-// seen; when a game ends, the page says how, and Enter plays again.
+// page's side of src/platform_web.cpp: takeByte, waitForInput and write,
+// and answerAsked, by which the game tells the page that a word is shown
+// and its answer asked for. The browser edits the line, so every keyboard,
+// input method, paste and screen reader works as in any text field; the
+// page around it takes the player's keys and clicks as a terminal window
+// does. No word is shown, and so no clock runs, until the player asks for
+// a game and while the page is hidden; no line sent before a word was
+// shown answers it, and a doubled press is one press, so that no round is
+// lost to a key that bounced; when a game ends, the page says how, and
+// Enter plays again.
 "use strict";
 
 const gameArea = document.getElementById("game");
@@ -24,8 +27,10 @@ const encoder = new TextEncoder();
 // A terminal's line editor keeps 4,095 characters of a line, and so does
 // the field; the rest of a longer paste is cut.
 const longestLine = 4095;
-const answerPrompt = "The word is:";
-const shownLabel = "The tolvane word is: ";
+// Two presses this close are one gesture, as they are to a desktop's
+// double-click (Windows' time; GTK's is 400 ms): a key that bounced, or a
+// press made twice.
+const doubledWithin = 500;
 
 // The game's code, compiled once; each game is a new instance of it. It is
 // decoded in a task of its own, after the page has been drawn, so that no
@@ -49,8 +54,11 @@ let broken = false;
 // How many words have been shown, in all games; each line sent remembers
 // how many had been when it was sent.
 let wordsShown = 0;
-// What the game asks for now: its last line, once it waits on it.
-let prompt = "";
+// Whether the game waits for the answer to the word last shown.
+let answerWaits = false;
+// When the press that started a game or sent a line came (its event's
+// time stamp).
+let lastPress = -Infinity;
 
 // ---- The transcript ---------------------------------------------------------
 
@@ -72,35 +80,34 @@ function show(text, style = "") {
 function keepInView() {
   (game ? field : startButton).scrollIntoView({ block: "nearest" });
 }
-// An on-screen keyboard shrinks what can be seen of the page, and the
-// field is brought back into view; a pinch-zoom changes the scale, and the
-// view stays where the player put it.
+// An on-screen keyboard coming up shrinks what can be seen of the page,
+// and the field it types into is brought back into view. A pinch-zoom
+// changes the scale, and a phone's address bar showing or hiding changes
+// the height the other way, or while the player reads elsewhere: the view
+// stays where the player put it.
 let viewScale = window.visualViewport?.scale;
+let viewHeight = window.visualViewport?.height;
 window.visualViewport?.addEventListener("resize", () => {
-  if (visualViewport.scale !== viewScale) {
-    viewScale = visualViewport.scale;
-    return;
-  }
-  keepInView();
+  const smaller = visualViewport.scale === viewScale && visualViewport.height < viewHeight;
+  viewScale = visualViewport.scale;
+  viewHeight = visualViewport.height;
+  if (smaller && document.activeElement === field) keepInView();
 });
 
-// The field is named by the question it answers, the last line written;
-// while a word waits for its answer, the field's description spells it out
+// The field is named by the question it answers, the last line written.
+function labelField(lastLine) {
+  field.setAttribute("aria-label", lastLine.trim() || "Your answer");
+}
+
+// While a word waits for its answer, the field's description spells it out
 // letter by letter, so that speech does not read it as a word.
-function labelField(written, lastLine) {
-  prompt = lastLine.trim();
-  field.setAttribute("aria-label", prompt || "Your answer");
-  const shown = written.lastIndexOf(shownLabel);
-  if (shown >= 0) {
-    const word = written.slice(shown + shownLabel.length, written.indexOf("\n", shown));
-    spelled.textContent = `The tolvane word, letter by letter: ${[...word].join(", ")}.`;
-    wordsShown += 1;
-  }
-  if (prompt === answerPrompt) {
-    field.setAttribute("aria-describedby", "spelled");
-  } else {
+function describeWord(shown) {
+  if (shown === null) {
     field.removeAttribute("aria-describedby");
+    return;
   }
+  spelled.textContent = `The tolvane word, letter by letter: ${[...shown].join(", ")}.`;
+  field.setAttribute("aria-describedby", "spelled");
 }
 
 // ---- What the game reads and writes -----------------------------------------
@@ -145,7 +152,7 @@ function pageFor(played) {
     // asked for was shown answers nothing: it is dropped unread.
     takeByte(endOfInput, noneYet) {
       let line = played.lines[0];
-      while (line && !line.end && line.next === 0 && prompt === answerPrompt && line.after < wordsShown) {
+      while (line && !line.end && line.next === 0 && answerWaits && line.after < wordsShown) {
         played.lines.shift();
         line = played.lines[0];
       }
@@ -153,7 +160,8 @@ function pageFor(played) {
       if (line.end) return endOfInput;
       if (line.next === 0) {
         show(`${line.text}\n`, "typed");
-        field.removeAttribute("aria-describedby");
+        answerWaits = false;
+        describeWord(null);
       }
       const byte = line.bytes[line.next++];
       if (line.next === line.bytes.length) played.lines.shift();
@@ -167,7 +175,14 @@ function pageFor(played) {
       show(text);
       const lineStart = text.lastIndexOf("\n") + 1;
       lastLine = lineStart > 0 ? text.slice(lineStart) : lastLine + text;
-      labelField(text, lastLine);
+      labelField(lastLine);
+    },
+    // The game shows a word, and asks for its answer.
+    answerAsked(shown) {
+      if (played !== game) return;
+      wordsShown += 1;
+      answerWaits = true;
+      describeWord(decoder.decode(shown));
     },
     printErr(text) {
       if (played === game) show(`${text}\n`, "error");
@@ -212,22 +227,22 @@ async function startGame() {
   const played = { lines: leftOver, wake: null };
   leftOver = [];
   game = played;
-  prompt = "";
+  answerWaits = false;
   startButton.hidden = true;
   statusLine.textContent = "";
   gameArea.hidden = false;
   field.hidden = false;
   field.focus();
-  // No word, and so no clock, while nobody can see the page.
-  while (document.visibilityState !== "visible") {
-    await new Promise((resolve) => document.addEventListener("visibilitychange", resolve, { once: true }));
-  }
   let status;
   try {
     const module = await compiled;
     const instance = await instantiate(module, pageFor(played), played);
+    // No word, and so no clock, while nobody can see the page: the game
+    // shows its first word as soon as it runs.
+    while (document.visibilityState !== "visible") {
+      await new Promise((resolve) => document.addEventListener("visibilitychange", resolve, { once: true }));
+    }
     if (played !== game) return;
-    played.instance = instance;
     status = await instance.ccall("main", "number", [], [], { async: true });
   } catch (error) {
     status = "failed";
@@ -260,13 +275,13 @@ function endGame(played, how) {
     return;
   }
   game = null;
-  prompt = "";
+  answerWaits = false;
   if (how !== "interrupted") {
     leftOver = played.lines.filter((item) => !item.end && item.next === 0).concat(leftOver);
   }
   statusLine.textContent = `${endings[how] ?? endings[2]} Press Enter to play again.`;
   field.setAttribute("aria-label", "Press Enter to play again");
-  field.removeAttribute("aria-describedby");
+  describeWord(null);
   startButton.textContent = "Play again";
   startButton.hidden = false;
   keepInView();
@@ -335,6 +350,19 @@ function focusField() {
   field.focus({ preventScroll: true });
 }
 
+// A press that starts a game or sends a line counts from its event's time;
+// an Enter on an empty field, or a click on the button, that comes within
+// doubledWithin of it is its double, and does nothing. A line with text in
+// it is always sent.
+const doubled = (event) => event.timeStamp - lastPress < doubledWithin;
+function pressed(event) {
+  lastPress = event.timeStamp;
+}
+
+// An Enter that commits an input method's composition is the input
+// method's, in every engine's way of saying so.
+const composing = (event) => event.isComposing || event.keyCode === 229;
+
 // A held key's repeats start nothing and send nothing: only its first
 // press counts, so that an Enter held on "no" does not start a game and
 // answer its first word.
@@ -347,19 +375,30 @@ document.addEventListener("keydown", (event) => {
   }
 }, { capture: true });
 
+// Enter, or a phone keyboard's line break, on the field: the line sent,
+// unless it is an empty one that doubles the last press.
+function enterPressed(event) {
+  if (field.value === "" && doubled(event)) return;
+  pressed(event);
+  sendLine();
+}
+
 // The keys the field takes as a terminal's line editor does: Enter sends
-// the line, and Ctrl+D on an empty line ends input.
+// the line, and Ctrl+D on an empty line ends input. Ctrl+D is the game's
+// key with text in the line too, where a terminal hands the text to the
+// game and the line goes on: here it stays in the field, to be sent with
+// Enter; the browser would open its bookmark dialog.
 function lineKey(event) {
   if (event.key === "Enter" && !event.ctrlKey && !event.shiftKey) {
     event.preventDefault();
-    sendLine();
-  } else if (controlLetter(event) === "d" && field.value === "") {
+    enterPressed(event);
+  } else if (controlLetter(event) === "d") {
     event.preventDefault();
-    send(inputEnds);
+    if (field.value === "") send(inputEnds);
   }
 }
 field.addEventListener("keydown", (event) => {
-  if (!event.isComposing && !event.altKey && !event.metaKey) lineKey(event);
+  if (!composing(event) && !event.altKey && !event.metaKey) lineKey(event);
 });
 
 // Text put in by a paste, a drop or an input method that holds line ends
@@ -368,6 +407,7 @@ field.addEventListener("paste", (event) => {
   const text = event.clipboardData?.getData("text/plain") ?? "";
   if (!lineEnd.test(text)) return;
   event.preventDefault();
+  pressed(event);
   sendWith(text);
 });
 field.addEventListener("beforeinput", (event) => {
@@ -376,8 +416,9 @@ field.addEventListener("beforeinput", (event) => {
   if (!breaks && !lineEnd.test(text)) return;
   event.preventDefault();
   if (breaks) {
-    sendLine();
+    enterPressed(event);
   } else {
+    pressed(event);
     sendWith(text);
   }
 });
@@ -385,7 +426,7 @@ field.addEventListener("beforeinput", (event) => {
 // Microtasks run between listeners, so a game may have ended on this very
 // key by now: a key that the field took is not taken again.
 document.addEventListener("keydown", (event) => {
-  if (broken || event.defaultPrevented || event.isComposing || event.altKey || event.metaKey) return;
+  if (broken || event.defaultPrevented || composing(event) || event.altKey || event.metaKey) return;
   const letter = controlLetter(event);
   if (letter === "c" && game && !textSelected()) {
     // The interrupt key: the game ends at once, as by the signal.
@@ -397,6 +438,8 @@ document.addEventListener("keydown", (event) => {
   } else if (event.key === "Enter" && !event.ctrlKey && !event.shiftKey && !game &&
              !activatedByKey(event.target)) {
     event.preventDefault();
+    if (doubled(event)) return;
+    pressed(event);
     startGame();
   } else if (game && !isControl(event.target) &&
              ((event.key?.length === 1 && !event.ctrlKey) || event.key === "Enter" ||
@@ -406,14 +449,20 @@ document.addEventListener("keydown", (event) => {
     lineKey(event);
   }
 });
-startButton.addEventListener("click", startGame);
+startButton.addEventListener("click", (event) => {
+  if (doubled(event)) return;
+  pressed(event);
+  startGame();
+});
 
 // A click or tap in the page that selects nothing, and is not on one of
 // its controls, puts the focus back in the field during a game; a press
-// that selected text leaves it selected, to copy. It is done as the button
-// or the finger comes up, since WebKit sends no click for some presses,
-// and again at the click, since a tap's click comes after the mouse events
-// that a browser makes of it, which take the focus.
+// that selected text leaves it selected, to copy, and a press of any but
+// the main button (a right-click, for the menu that copies) moves nothing.
+// It is done as the button or the finger comes up, since WebKit sends no
+// click for some presses, and again at the click, since a tap's click
+// comes after the mouse events that a browser makes of it, which take the
+// focus.
 const selectionNow = () => {
   const selection = getSelection();
   return selection.isCollapsed
@@ -422,7 +471,7 @@ const selectionNow = () => {
 let selectedAtPress = null;
 document.addEventListener("pointerdown", () => { selectedAtPress = selectionNow(); }, { capture: true });
 function backToField(event) {
-  if (!game || isControl(event.target)) return;
+  if (!game || event.button !== 0 || isControl(event.target)) return;
   const selected = selectionNow();
   if (selected && !selected.every((part, i) => part === selectedAtPress?.[i])) return;
   focusField();
