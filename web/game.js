@@ -469,9 +469,15 @@ const selectionNow = () => {
     ? null : [selection.anchorNode, selection.anchorOffset, selection.focusNode, selection.focusOffset];
 };
 let selectedAtPress = null;
-document.addEventListener("pointerdown", () => { selectedAtPress = selectionNow(); }, { capture: true });
+// The button the press began with: some engines end a right-click with
+// the main button's events.
+let buttonAtPress = 0;
+document.addEventListener("pointerdown", (event) => {
+  selectedAtPress = selectionNow();
+  buttonAtPress = event.button;
+}, { capture: true });
 function backToField(event) {
-  if (!game || event.button !== 0 || isControl(event.target)) return;
+  if (!game || buttonAtPress !== 0 || event.button !== 0 || isControl(event.target)) return;
   const selected = selectionNow();
   if (selected && !selected.every((part, i) => part === selectedAtPress?.[i])) return;
   focusField();

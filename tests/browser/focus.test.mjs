@@ -6,7 +6,8 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  fieldOf, focusedOf, question, reversed, selectInTranscript, shownWord, start, verdictAfter, waitFor, waitForPrompt,
+  endings, fieldOf, focusedOf, playRounds, question, reversed, selectInTranscript, shownWord, start, verdictAfter,
+  waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 import { phone } from "./engines.mjs";
 
@@ -75,3 +76,56 @@ browserCase("puts the focus back in the field on a tap on the transcript", { vie
   // A tap's mouse events and its click come in tasks of their own.
   await waitFor(page, focusedOf, (id) => id === "answer", "the focus in the field after a tap on the transcript");
 });
+
+// A right-click on selected text, for the menu that copies it, keeps the
+// selection and moves no focus.
+browserCase("keeps a selection of the transcript, and the focus where it was, through a right-click on it", async ({ page, skip }) => {
+  // Before any game the page does nothing with a click: a selection lost
+  // then is the driver's doing.
+  await waitForReady(page);
+  const heading = await page.run(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector("h1"));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    const { left, right, top, bottom } = range.getBoundingClientRect();
+    return [(left + right) / 2, (top + bottom) / 2];
+  });
+  await page.rightClick(...heading);
+  if ((await page.run(() => String(getSelection()))) === "") {
+    return skip("its driver's right-click clears a selection where the page does nothing with it");
+  }
+  await start(page);
+  const selected = await selectInTranscript(page, "The tolvane word is:", 20);
+  await page.rightClick((selected.left + selected.right) / 2, (selected.top + selected.bottom) / 2);
+  // The focus would have moved, and the selection gone, as the button came
+  // up, which the driver waits for.
+  const after = await page.run(() => ({ selected: String(getSelection()), focused: document.activeElement.tagName }));
+  assert.deepEqual(after, { selected: selected.text, focused: "BODY" }, "the selection and the focus after the right-click");
+});
+
+// Ctrl+C with nothing selected and the focus on no control is the
+// interrupt, as in the field.
+browserCase("ends the game with Ctrl+C typed with the focus on no control", async ({ page }) => {
+  await start(page);
+  await page.type("ha");
+  await page.run(() => { getSelection().removeAllRanges(); document.activeElement.blur(); });
+  await page.press("c", { ctrl: true });
+  assert.equal(await waitForEnd(page), endings.interrupt);
+});
+
+// The focus goes back to the field without scrolling: the view stays where
+// the player was reading.
+browserCase("puts the focus back in the field without scrolling the view away from where the player reads",
+  { viewport: phone }, async ({ page }) => {
+    await start(page);
+    await playRounds(page, 5);
+    const [x, y] = await page.run(() => {
+      scrollTo(0, 0);
+      const heading = document.querySelector("h1").getBoundingClientRect();
+      return [heading.left + 10, heading.top + 10];
+    });
+    await page.click(x, y);
+    const after = await page.run(() => ({ focused: document.activeElement.id, scrollY }));
+    assert.deepEqual(after, { focused: "answer", scrollY: 0 }, "the focus and the view after a click on the heading");
+  });

@@ -200,3 +200,43 @@ browserCase("lets no phone keyboard change an answer", async ({ page }) => {
     .map((name) => `${name}=${document.getElementById("answer").getAttribute(name)}`).join(" "));
   assert.equal(keyboard, "autocapitalize=none autocorrect=off spellcheck=false autocomplete=off");
 });
+
+// The view moves to the field only when the visible area shrinks (an
+// on-screen keyboard coming up) while the field has the focus: a phone's
+// address bar hiding, which gives more room, or the keyboard of another
+// control, leaves the view where the player put it.
+for (const { what, height, blur, moves } of [
+  { what: "grows, as when a phone's address bar hides", height: 900, blur: false, moves: false },
+  { what: "shrinks while the focus is elsewhere", height: 450, blur: true, moves: false },
+  { what: "shrinks while the field has the focus", height: 450, blur: false, moves: true },
+]) {
+  browserCase(`${moves ? "brings the field into view" : "leaves the view where it is"} when the visible area ${what}`,
+    { viewport: phone }, async ({ page, skip }) => {
+      if (engine === "firefox" && !blur && !moves) {
+        return skip("the engine itself scrolls a focused field into view when the view grows, whatever the page does");
+      }
+      await start(page);
+      await playRounds(page, 5);
+      await page.run((away) => {
+        if (away) document.activeElement.blur();
+        scrollTo(0, 0);
+        window.resizes = 0;
+        visualViewport.addEventListener("resize", () => { window.resizes += 1; });
+      }, blur);
+      await page.resize({ ...phone, height });
+      // The page's own listener ran before the one counted here.
+      await waitFor(page, (p) => p.run(() => window.resizes), (count) => count > 0, "the resize");
+      const scrolled = await page.run(() => scrollY);
+      if (moves) {
+        assert.ok(scrolled > 0, "the view stayed at the top, away from the field");
+      } else {
+        assert.equal(scrolled, 0, "where the view is after the resize");
+      }
+    });
+}
+
+browserCase("names its field for playing again once a game is over", async ({ page }) => {
+  await start(page);
+  await endWithNo(page);
+  assert.deepEqual(await fieldNaming(page), { role: "log", label: "Press Enter to play again", description: "" });
+});

@@ -7,9 +7,9 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, marked,
-  openGate, question, reversed, scriptedGame, selectInTranscript, shiftClock, shownWord, start, statusOf,
-  transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
+  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, instancesMade,
+  marked, openGate, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
+  statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
 
 browserCase("plays the scripted game, typed key by key, as its transcript says", async ({ page }) => {
@@ -348,4 +348,111 @@ browserCase("shows another first word from load to load", { own: true }, async (
     await page.close();
   }
   assert.ok(words.size >= 5, `only ${words.size} different first words in 10 loads`);
+});
+
+// Ctrl+D with text in the answer is the game's key, as at a terminal,
+// where it hands the text over and the line goes on: the text stays, to be
+// sent with Enter, and the browser gets nothing (its bookmark dialog).
+browserCase("keeps the text in the field on Ctrl+D, for the answer to go on, and leaves the browser nothing", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  await page.run(() => {
+    window.controlDs = [];
+    addEventListener("keydown", (event) => {
+      if (event.ctrlKey && event.code === "KeyD") window.controlDs.push(event.defaultPrevented);
+    });
+  });
+  await page.type(word.slice(0, 2));
+  await page.press("d", { ctrl: true });
+  assert.equal(await fieldOf(page), word.slice(0, 2), "the field after Ctrl+D");
+  assert.deepEqual(await page.run(() => window.controlDs), [true], "whether Ctrl+D was kept from the browser");
+  assert.equal(await statusOf(page), "", "the page's word after Ctrl+D");
+  await page.type(`${word.slice(2)}\n`);
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word typed on after Ctrl+D was not won:\n${text}`);
+});
+
+// An Enter that commits an input method's composition (as Safari and
+// others send it, with isComposing or with key code 229) sends nothing.
+for (const { how, init } of [
+  { how: "isComposing", init: { isComposing: true } },
+  { how: "key code 229", init: { keyCode: 229 } },
+]) {
+  browserCase(`sends nothing with an Enter that commits a composition, told by ${how}`, async ({ page, note }) => {
+    await start(page);
+    await page.type("ab");
+    const before = await transcriptOf(page);
+    if (page.cdp && how === "key code 229") {
+      await page.cdp("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await page.cdp("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+    } else {
+      note("its driver sends no key in a composition: the page's own event stands in");
+      await page.run((extra) => document.getElementById("answer").dispatchEvent(new KeyboardEvent("keydown",
+        { key: "Enter", code: "Enter", bubbles: true, cancelable: true, ...extra })), init);
+    }
+    // A line sent would have emptied the field as the key was handled.
+    assert.equal(await fieldOf(page), "ab", "the field after the composition's Enter");
+    assert.equal(await transcriptOf(page), before, "the transcript after the composition's Enter");
+  });
+}
+
+// Text with line ends put in without a paste (a drop, dictation, an input
+// method) sends the lines it ends, as a paste does.
+browserCase("sends the lines of text put in without a key or a paste, as a paste does", async ({ page, note }) => {
+  await start(page);
+  if (page.insertText) {
+    await page.insertText("x\nn");
+  } else {
+    note("its driver puts in no text without a key: the page's own input event stands in");
+    await page.run(() => document.getElementById("answer").dispatchEvent(new InputEvent("beforeinput",
+      { inputType: "insertText", data: "x\nn", bubbles: true, cancelable: true })));
+  }
+  await waitForPrompt(page, question);
+  assert.equal(await fieldOf(page), "n", "what was left in the field");
+  await page.type("o\n");
+  assert.equal(await waitForEnd(page), endings.no);
+});
+
+// No word is shown, and so no clock runs, while the page is hidden, at any
+// step of making a game: hidden while the game is made, a game shows its
+// word only once the page is shown.
+browserCase("shows no word on a page hidden while its game is made, until it is shown", async ({ page, note }) => {
+  await waitForReady(page);
+  // The game's making held back until the page is hidden, as on a slow
+  // phone, where it takes seconds; and the rest of it slow, where the
+  // driver can slow the page's CPU.
+  await gateInstances(page);
+  if (page.throttle) {
+    await page.throttle(20);
+  } else {
+    note("its driver cannot slow the CPU: the game's making is held back alone");
+  }
+  await page.press("Enter");
+  await page.hide();
+  await openGate(page);
+  await waitFor(page, instancesMade, (made) => made === 1, "the game made");
+  await settle(page);
+  assert.equal(await transcriptOf(page), "", "the transcript of a hidden page, its game made");
+  await page.show();
+  if (page.throttle) await page.throttle(1);
+  const word = reversed(shownWord(await waitForPrompt(page, answerPrompt)));
+  await page.type(`${word}\n`);
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `an answer at once was not won:\n${text}`);
+});
+
+browserCase("shows no word on a page hidden when a game is asked for, and runs no clock until it is shown", async ({ page }) => {
+  await waitForReady(page);
+  await gateInstances(page);
+  await openGate(page);
+  await page.hide();
+  await page.run(() => document.getElementById("start").click()); // asked for while hidden
+  await waitFor(page, instancesMade, (made) => made === 1, "the game made");
+  await settle(page);
+  assert.equal(await transcriptOf(page), "", "the transcript of a hidden page");
+  await shiftClock(page, 12000); // as if it stayed hidden 12 s longer
+  await page.show();
+  const word = reversed(shownWord(await waitForPrompt(page, answerPrompt)));
+  await page.type(`${word}\n`);
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `an answer at once was not won:\n${text}`);
 });

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+// Presses timed as hands make them: a second press that comes 30 to 450 ms
+// after the first, as a key that bounced or a press made twice does, is
+// one press with it, and an Enter on an empty answer 600 ms on is an
+// answer. Each case reads when the page got the presses (their events'
+// time stamps), and where the driver could not press them as far apart as
+// the case asks, it says so and skips.
+import assert from "node:assert/strict";
+import { browserCase } from "./harness.mjs";
+import {
+  answerPrompt, endWithNo, endings, gamesIn, pause, question, start, transcriptOf, verdictAfter, waitFor, waitForEnd,
+  waitForGame, waitForPrompt, waitForReady, waitForRound,
+} from "./page.mjs";
+
+// Keeps, in the page, when each Enter and each click on the start button
+// came, by its event's time stamp, in the page's clock; and when each word
+// was shown.
+const recordPresses = (page) => page.run(() => {
+  window.presses = [];
+  window.wordsShownAt = [];
+  const transcript = document.getElementById("transcript");
+  new MutationObserver(() => {
+    const shown = transcript.textContent.split("The tolvane word is: ").length - 1;
+    while (window.wordsShownAt.length < shown) window.wordsShownAt.push(performance.now());
+  }).observe(transcript, { childList: true, subtree: true, characterData: true });
+  addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && !event.repeat) window.presses.push(event.timeStamp);
+  }, true);
+  document.getElementById("start").addEventListener("click", (event) => {
+    if (event.detail > 0) window.presses.push(event.timeStamp); // a pointer's click, not a key's
+  }, true);
+});
+const pressesOf = (page) => page.run(() => window.presses);
+
+// Skips where the last two presses did not come on the side of the 500 ms
+// that the case is about.
+async function apart(page, skip, note, within) {
+  const [first, second] = (await pressesOf(page)).slice(-2);
+  const gap = Math.round(second - first);
+  const shown = await page.run(() => window.wordsShownAt);
+  const word = shown.find((at) => at > first);
+  note(`the presses came ${gap} ms apart${word ? `; the word ${Math.round(word - first)} ms after the first` : ""}`);
+  if (within === gap < 500) return gap;
+  skip(`its driver's presses came ${gap} ms apart, not ${within ? "under" : "over"} 500`);
+  return null;
+}
+
+// After a press that may have started nothing, waits until a press now
+// would be no double of it: until 500 ms have passed on the page's clock.
+const pastDoubling = (page) =>
+  waitFor(page, (p) => p.run(() => performance.now() - Math.max(...window.presses)), (since) => since > 500,
+    "500 ms after the last press");
+
+for (const ms of [30, 80, 150, 300, 450]) {
+  browserCase(`takes an Enter ${ms} ms after the one that started the game as part of it, which answers nothing`,
+    { serial: true }, async ({ page, skip, note }) => {
+      await waitForReady(page);
+      await recordPresses(page);
+      await page.pressTwice("Enter", ms);
+      await waitForPrompt(page, answerPrompt);
+      if ((await apart(page, skip, note, true)) === null) return;
+      await page.type("x\n"); // the first line to answer the word, if the second Enter sent none
+      const text = await waitForPrompt(page, question);
+      assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the second Enter answered the word:\n${text}`);
+    });
+}
+
+browserCase("judges an Enter on an empty answer 600 ms after the word a wrong word", { serial: true },
+  async ({ page, skip, note }) => {
+    await waitForReady(page);
+    await recordPresses(page);
+    await page.press("Enter");
+    await waitForPrompt(page, answerPrompt);
+    await pause(600);
+    await page.press("Enter");
+    if ((await apart(page, skip, note, false)) === null) return;
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter("", "Wrong word!\nYou lost!")), `the empty answer was not judged:\n${text}`);
+  });
+
+browserCase("takes an Enter 150 ms after a click on Play again as part of it, which answers nothing", { serial: true },
+  async ({ page, skip, note }) => {
+    await recordPresses(page);
+    await start(page);
+    await endWithNo(page);
+    await pastDoubling(page);
+    const [x, y] = await page.run(() => {
+      const box = document.getElementById("start").getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    });
+    await page.click(x, y);
+    await pause(150);
+    await page.press("Enter");
+    await waitForGame(page, 2);
+    if ((await apart(page, skip, note, true)) === null) return;
+    await page.type("x\n");
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the Enter after Play again answered the word:\n${text}`);
+  });
+
+browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which answers nothing", { serial: true },
+  async ({ page, skip, note }) => {
+    await recordPresses(page);
+    await start(page);
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    await page.type("yes");
+    await page.pressTwice("Enter", 100);
+    await waitForRound(page, 2);
+    if ((await apart(page, skip, note, true)) === null) return;
+    await page.type("x\n");
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the Enter after yes answered the word:\n${text}`);
+  });
+
+browserCase("takes an Enter 100 ms after the Enter of no as part of it, which starts no game", { serial: true },
+  async ({ page, skip, note }) => {
+    await recordPresses(page);
+    await start(page);
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    await page.type("no");
+    await page.pressTwice("Enter", 100);
+    assert.equal(await waitForEnd(page), endings.no);
+    if ((await apart(page, skip, note, true)) === null) return;
+    // A game started by the second Enter would have emptied the page's word
+    // and hidden its button as the Enter was handled.
+    const after = await page.run(() => [document.getElementById("status").textContent,
+      document.getElementById("start").hidden]);
+    assert.deepEqual(after, [endings.no, false], "the page's word and its button after the second Enter");
+    assert.equal(gamesIn(await transcriptOf(page)), 1, "games started");
+  });
