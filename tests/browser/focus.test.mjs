@@ -6,7 +6,8 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  endings, fieldOf, focusedOf, playRounds, question, reversed, selectInTranscript, shownWord, start, verdictAfter,
+  endings, fieldOf, focusedOf, playRounds, question, reversed, rightClickKeepsSelection, selectInTranscript, shownWord,
+  start, verdictAfter,
   waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 import { phone } from "./engines.mjs";
@@ -80,19 +81,8 @@ browserCase("puts the focus back in the field on a tap on the transcript", { vie
 // A right-click on selected text, for the menu that copies it, keeps the
 // selection and moves no focus.
 browserCase("keeps a selection of the transcript, and the focus where it was, through a right-click on it", async ({ page, skip }) => {
-  // Before any game the page does nothing with a click: a selection lost
-  // then is the driver's doing.
   await waitForReady(page);
-  const heading = await page.run(() => {
-    const range = document.createRange();
-    range.selectNodeContents(document.querySelector("h1"));
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
-    const { left, right, top, bottom } = range.getBoundingClientRect();
-    return [(left + right) / 2, (top + bottom) / 2];
-  });
-  await page.rightClick(...heading);
-  if ((await page.run(() => String(getSelection()))) === "") {
+  if (!(await rightClickKeepsSelection(page))) {
     return skip("its driver's right-click clears a selection where the page does nothing with it");
   }
   await start(page);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The seeded monkey run: the web page played with random events, as a
 // hurried, clumsy or hostile player makes them (keys, Enter single,
-// doubled and held, the editing keys, Tab, Ctrl+C and Ctrl+D, pastes with
-// and without line ends, one of a megabyte, clicks, taps and drags
-// anywhere, focus moved away, the page hidden and shown, resizes between a
+// doubled 20 to 600 ms apart and held, the editing keys, Tab, Ctrl+C and Ctrl+D, pastes with
+// and without line ends, one of a megabyte, clicks, taps, right-clicks and
+// drags anywhere, focus moved away, the page hidden and shown, resizes between a
 // phone and a desktop, time passing), each run in a fresh page, until the
 // events number at least EVENTS: TOLVANE_MONKEY_EVENTS, or 2,000 in
 // Chromium and 500 in Firefox and WebKit, whose drivers are slower. After
@@ -12,8 +12,12 @@
 //     after another, each as the game writes it;
 //   - every verdict matches the answer the transcript shows, and the time
 //     it took (a margin of half a second each side of the limit);
-//   - no word is answered by a line sent before it was shown, and a held
-//     Enter sends one line at most;
+//   - no word is answered by a line sent before it was shown, nor by an
+//     Enter on an empty answer within 500 ms of the press that started the
+//     game or sent the line before, which is its double; a held Enter sends
+//     one line at most;
+//   - a right-click keeps the selection it was made on (where the driver's
+//     own right-click keeps one);
 //   - while a game waits for an answer, and the player's last click was in
 //     the page off its controls, the field has the focus;
 //   - Enter on an ended game starts a new one within 2 s, a bound only a
@@ -36,8 +40,8 @@ import path from "node:path";
 import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, running, runningAgain,
-  separator, shiftClock, shownLabel, verdicts, welcome,
+  answerPrompt, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
+  running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitForReady, welcome,
 } from "./page.mjs";
 
 // fast-check, from the drivers' packages, once there are some.
@@ -58,9 +62,20 @@ function instrument() {
   window.monkey = monkey;
   addEventListener("click", () => { monkey.clicks += 1; }, true);
   const note = (entry) => monkey.log.push({ seq: ++monkey.seq, t: performance.now(), ...entry });
+  // Each press that may start a game or send a line, by its event's time
+  // stamp; and each line sent, with the time stamp of the event that sent
+  // it.
+  addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && !event.repeat) note({ kind: "press", at: event.timeStamp });
+  }, true);
+  document.getElementById("start").addEventListener("click", (event) => {
+    if (event.detail > 0) note({ kind: "press", at: event.timeStamp });
+  }, true);
   const send = window.send;
   window.send = (item) => {
-    note(item.end ? { kind: "end" } : { kind: "sent", text: item.text });
+    const at = window.event?.timeStamp ?? performance.now();
+    const byEnter = window.event?.type === "keydown" || window.event?.type === "beforeinput";
+    note(item.end ? { kind: "end" } : { kind: "sent", text: item.text, at, byEnter });
     return send(item);
   };
   // One observer for both, so that their records come in the order made.
@@ -123,6 +138,10 @@ class Checker {
     this.sent = [];
     this.word = null;
     this.expectEnd = null;
+    // When the press that started a game or sent a line came; and each
+    // press, with whether it came within 500 ms of such a press.
+    this.lastAccepted = -Infinity;
+    this.presses = [];
   }
 
   fail(what) {
@@ -135,8 +154,12 @@ class Checker {
 
   feed(entry) {
     switch (entry.kind) {
+      case "press":
+        this.presses.push({ at: entry.at, doubled: entry.at - this.lastAccepted < 500 });
+        break;
       case "sent":
-        this.sent.push({ ...entry, used: false });
+        this.sent.push({ ...entry, used: false, after: entry.at - this.lastAccepted });
+        this.lastAccepted = entry.at;
         break;
       case "end":
         break;
@@ -183,6 +206,7 @@ class Checker {
       case "idle":
         expectLine(running, "welcome");
         this.games += 1;
+        if (this.presses.length) this.lastAccepted = Math.max(this.lastAccepted, this.presses.at(-1).at);
         break;
       case "after-yes":
         expectLine(runningAgain, "welcome");
@@ -253,6 +277,9 @@ class Checker {
         : `the game took "${text}", which the page never sent`);
     }
     line.used = true;
+    if (this.phase === "answer" && text === "" && line.byEnter && line.after < 500) {
+      this.fail(`the word shown as "${this.word.shown}" answered by an empty line sent ${Math.round(line.after)} ms after the press before it`);
+    }
     if (this.phase === "answer") {
       this.answer = { text, t: entry.t };
       this.verdictLines = [];
@@ -287,7 +314,8 @@ class Checker {
 const sizes = { phone, desktop: { ...desktop, width: 1024, height: 700, mobile: true } };
 
 // The model of one run: the checker, what the run has done, and where.
-const newModel = () => ({ checker: new Checker(), read: 0, events: 0, lastFocus: "start", viewport: sizes.desktop,
+const newModel = (rightClickKeepsSelection) => ({ checker: new Checker(), read: 0, events: 0, lastFocus: "start",
+  rightClickKeepsSelection, viewport: sizes.desktop,
   hidden: false, megabyte: false });
 
 // Reads what happened since the last event and checks it all. started is
@@ -296,6 +324,7 @@ const newModel = () => ({ checker: new Checker(), read: 0, events: 0, lastFocus:
 async function verify(model, page, { startsGame = false } = {}) {
   const limit = Date.now() + (startsGame ? 2000 : 0);
   const gamesBefore = model.checker.games;
+  const pressesBefore = model.checker.presses.length;
   let now;
   for (;;) {
     now = await page.run(state, model.read);
@@ -304,7 +333,9 @@ async function verify(model, page, { startsGame = false } = {}) {
     if (!now.grew) throw new Error("the transcript lost text it had shown");
     const errors = [...now.errors, ...(page.errors ?? [])];
     if (errors.length) throw new Error(`console errors: ${errors.join(" | ")}`);
-    if (!startsGame || model.checker.games > gamesBefore) break;
+    // The event's first press decides: as the double of an earlier one, it
+    // starts nothing.
+    if (!startsGame || model.checker.games > gamesBefore || model.checker.presses[pressesBefore]?.doubled) break;
     if (Date.now() > limit) throw new Error("Enter on an ended game started no new game within 2 s");
     await pause(25);
   }
@@ -373,11 +404,8 @@ function eventsOf(fc) {
     { weight: 3, arbitrary: fc.constantFrom("yes", "no", "Yes", "NO", "y", "").map((reply) =>
       event(`type ${JSON.stringify(reply)} and Enter`, (m, p) => p.type(`${reply}\n`), true)) },
     { weight: 14, arbitrary: fc.constant(event("Enter", (m, p) => p.press("Enter"), true)) },
-    { weight: 3, arbitrary: fc.constant(event("Enter twice, 80 ms apart", async (m, p) => {
-      await p.press("Enter");
-      await pause(80);
-      await p.press("Enter");
-    }, true)) },
+    { weight: 3, arbitrary: fc.integer({ min: 20, max: 600 }).map((ms) =>
+      event(`Enter twice, ${ms} ms apart`, (m, p) => p.pressTwice("Enter", ms), true)) },
     { weight: 3, arbitrary: fc.integer({ min: 1, max: 5 }).map((repeats) =>
       event(`Enter held for ${repeats} repeats`, async (m, p) => {
         // Its repeats send no line: the key sends one at most.
@@ -423,6 +451,25 @@ function eventsOf(fc) {
         }
         clicked(m, point);
       })) },
+    { weight: 2, arbitrary: where.map((at) => event(`right-click on the selection, or at ${at.x.toFixed(2)},${at.y.toFixed(2)}`,
+      async (m, p) => {
+        // The selection and the focus, and the middle of what is selected.
+        const seen = () => p.run(() => {
+          const selection = getSelection();
+          const box = selection.rangeCount ? selection.getRangeAt(0).getClientRects()[0] : null;
+          return { selected: String(selection), focused: document.activeElement?.id || document.activeElement?.tagName,
+            at: box && box.width > 0 ? [box.left + box.width / 2, box.top + box.height / 2] : null };
+        });
+        const before = await seen();
+        const point = before.at ?? Object.values(await pointIn(p, at)).slice(0, 2);
+        await p.rightClick(...point);
+        m.lastFocus = "right-click"; // the browser's own press may take the focus: the page leaves it
+        if (!m.rightClickKeepsSelection || !before.at) return;
+        const after = await seen();
+        if (after.selected !== before.selected || after.focused !== before.focused) {
+          throw new Error(`a right-click on the selection left ${JSON.stringify(after)} of ${JSON.stringify(before)}`);
+        }
+      })) },
     { weight: 2, arbitrary: fc.tuple(where, where).map(([from, to]) =>
       event(`drag from ${from.x.toFixed(2)},${from.y.toFixed(2)} to ${to.x.toFixed(2)},${to.y.toFixed(2)}`,
         async (m, p) => {
@@ -458,11 +505,11 @@ function eventsOf(fc) {
 // they go, and counted into totals once the run has passed. Stopped, a run
 // throws at its next event, so that none goes on driving the page once
 // fast-check is done with it.
-function property(browser, totals, control) {
+function property(browser, totals, control, rightClickKeepsSelection) {
   return fc.asyncProperty(fc.commands([eventsOf(fc)], { maxCommands: 400, size: "max", replayPath: replay.commands }),
     async (commands) => {
       const page = await browser.open(pageUrl, sizes.desktop);
-      const model = newModel();
+      const model = newModel(rightClickKeepsSelection);
       try {
         await page.run(instrument);
         const real = new Proxy(page, { get: (target, key) => {
@@ -485,17 +532,22 @@ browserCase("plays the seeded monkey run: random events, the page checked after 
   { own: true, serial: true, limit: 40 * 60 * 1000 }, async ({ browser, note }) => {
     const started = Date.now();
     const totals = { events: 0, runs: 0, games: 0, rounds: 0, wins: 0 };
+    const probe = await browser.open(pageUrl, sizes.desktop);
+    await waitForReady(probe);
+    const keeps = await rightClickKeepsSelection(probe);
+    await probe.close();
+    if (!keeps) note("its driver's right-click clears a selection where the page does nothing with it: no right-click's selection is checked");
     for (let seed = firstSeed; totals.events < wanted; seed++) {
       // The run as it comes, to its end or its first failure.
       const control = { stopped: false };
-      const found = await fc.check(property(browser, totals, control), {
+      const found = await fc.check(property(browser, totals, control, keeps), {
         seed, numRuns: 1, endOnFailure: true, ...(replay.path ? { path: replay.path } : {}),
       });
       if (!found.failed) continue;
       // Then the failure shrunk, for a time at most; a shrinking cut off
       // gives the shortest run found by then, and fails all the same.
       control.stopped = false;
-      const shrunk = await fc.check(property(browser, { ...totals }, control), {
+      const shrunk = await fc.check(property(browser, { ...totals }, control, keeps), {
         seed, numRuns: 1, path: found.counterexamplePath,
         interruptAfterTimeLimit: shrinkSeconds * 1000, markInterruptAsFailure: true,
       });

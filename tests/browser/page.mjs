@@ -178,6 +178,23 @@ export const selectInTranscript = (page, from, length) =>
     return null;
   }, from, length);
 
+// Whether the driver's right-click keeps a selection where the page does
+// nothing with it: tried on the heading, before any game, and undone.
+export async function rightClickKeepsSelection(page) {
+  const heading = await page.run(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector("h1"));
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    const { left, right, top, bottom } = range.getBoundingClientRect();
+    return [(left + right) / 2, (top + bottom) / 2];
+  });
+  await page.rightClick(...heading);
+  const kept = await page.run(() => String(getSelection()) !== "");
+  await page.run(() => getSelection().removeAllRanges());
+  return kept;
+}
+
 // Moves the page's clock (performance.now, which the game's clock reads)
 // on by ms, as if that time had passed.
 export const shiftClock = (page, ms) =>
