@@ -514,13 +514,18 @@ if (folder) {
   });
 }
 
-// The page's words until here say that this script did not run.
+// The page's words until here say that this script did not run. The
+// field, shown now, has the focus from the start, as a terminal's cursor
+// has: what the player types goes there, Enter starts a game, and a screen
+// reader is in the field, ready for the answer, before the first word. It
+// takes the focus as the page is first drawn (its autofocus): given here,
+// it would need the page laid out in this task, which would keep a key
+// waiting on a slow phone.
 statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
+field.setAttribute("aria-label", "Press Enter to start");
+gameArea.hidden = false;
+field.hidden = false;
 startButton.hidden = false;
 keysHelp.hidden = false;
-// The focus needs the page laid out: it is given once the page has been
-// drawn, in a task of its own, so that no task at the start keeps a key
-// waiting on a slow phone.
-requestAnimationFrame(() => setTimeout(() => startButton.focus(), 0));
 compiled.catch(() => cannotRun(cannotRunHere));

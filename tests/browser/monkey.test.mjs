@@ -41,7 +41,7 @@ import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
-  running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitForReady, welcome,
+  focusedOf, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForReady, welcome,
 } from "./page.mjs";
 
 // fast-check, from the drivers' packages, once there are some.
@@ -314,7 +314,7 @@ class Checker {
 const sizes = { phone, desktop: { ...desktop, width: 1024, height: 700, mobile: true } };
 
 // The model of one run: the checker, what the run has done, and where.
-const newModel = (rightClickKeepsSelection) => ({ checker: new Checker(), read: 0, events: 0, lastFocus: "start",
+const newModel = (rightClickKeepsSelection) => ({ checker: new Checker(), read: 0, events: 0, lastFocus: "field",
   rightClickKeepsSelection, viewport: sizes.desktop,
   hidden: false, megabyte: false });
 
@@ -451,20 +451,35 @@ function eventsOf(fc) {
         }
         clicked(m, point);
       })) },
-    { weight: 2, arbitrary: where.map((at) => event(`right-click on the selection, or at ${at.x.toFixed(2)},${at.y.toFixed(2)}`,
-      async (m, p) => {
-        // The selection and the focus, and the middle of what is selected.
+    { weight: 2, arbitrary: fc.double({ min: 0, max: 0.99, noNaN: true }).map((where) =>
+      event(`select a piece of the transcript ${where.toFixed(2)} of the way into it, and right-click it`, async (m, p) => {
+        // The selection, as a player makes it to copy, and the focus, and
+        // the middle of what is selected.
         const seen = () => p.run(() => {
           const selection = getSelection();
           const box = selection.rangeCount ? selection.getRangeAt(0).getClientRects()[0] : null;
           return { selected: String(selection), focused: document.activeElement?.id || document.activeElement?.tagName,
-            at: box && box.width > 0 ? [box.left + box.width / 2, box.top + box.height / 2] : null };
+            at: box && box.width > 0 && box.top >= 0 && box.bottom <= innerHeight ? [box.left + box.width / 2, box.top + box.height / 2] : null };
         });
-        const before = await seen();
-        const point = before.at ?? Object.values(await pointIn(p, at)).slice(0, 2);
-        await p.rightClick(...point);
+        await p.run((fraction) => {
+          const texts = [];
+          const walker = document.createTreeWalker(document.getElementById("transcript"), NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) if (node.data.trim()) texts.push(node);
+          const node = texts[Math.floor(fraction * texts.length)];
+          if (!node) return;
+          node.parentNode.scrollIntoView({ block: "center" });
+          document.activeElement?.blur(); // as the press of a drag that selects takes the focus away
+          const range = document.createRange();
+          range.setStart(node, 0);
+          range.setEnd(node, Math.min(node.data.length, 5));
+          getSelection().removeAllRanges();
+          getSelection().addRange(range);
+        }, where);
         m.lastFocus = "right-click"; // the browser's own press may take the focus: the page leaves it
-        if (!m.rightClickKeepsSelection || !before.at) return;
+        const before = await seen();
+        if (!before.at) return;
+        await p.rightClick(...before.at);
+        if (!m.rightClickKeepsSelection) return;
         const after = await seen();
         if (after.selected !== before.selected || after.focused !== before.focused) {
           throw new Error(`a right-click on the selection left ${JSON.stringify(after)} of ${JSON.stringify(before)}`);
@@ -509,6 +524,7 @@ function property(browser, totals, control, rightClickKeepsSelection) {
   return fc.asyncProperty(fc.commands([eventsOf(fc)], { maxCommands: 400, size: "max", replayPath: replay.commands }),
     async (commands) => {
       const page = await browser.open(pageUrl, sizes.desktop);
+      await waitFor(page, focusedOf, (id) => id === "answer", "the page ready, its field focused");
       const model = newModel(rightClickKeepsSelection);
       try {
         await page.run(instrument);

@@ -123,6 +123,17 @@ export async function playRounds(page, rounds) {
   }
 }
 
+// Waits until a press now would be no double of the page's last one (an
+// empty Enter within 500 ms of it is), then presses Enter for a new game,
+// as a player who ended a game starts the next.
+export async function playAgain(page) {
+  const games = gamesIn(await transcriptOf(page));
+  await waitFor(page, (p) => p.run(() => performance.now() - lastPress), (since) => since >= 500,
+    "500 ms after the last press");
+  await page.press("Enter");
+  return waitForGame(page, games + 1);
+}
+
 // Puts text on the clipboard as a player does: selected in a text area,
 // then copied with Ctrl+C. The focus is given back after to what had it,
 // with its selection (refocus "same"), or to the field with its cursor at

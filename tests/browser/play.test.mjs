@@ -8,7 +8,7 @@ import path from "node:path";
 import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, instancesMade,
-  marked, openGate, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
+  marked, openGate, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
   statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
 
@@ -153,8 +153,7 @@ for (const at of ["answer", "question"]) {
     const text = await transcriptOf(page);
     assert.ok(text.endsWith(`${at === "answer" ? answerPrompt : question}\n${endOfInput}\n`),
       `not the game's ending:\n${text}`);
-    await page.press("Enter");
-    await waitForGame(page, 2);
+    await playAgain(page);
     assert.equal(await statusOf(page), "", "the page's word once a new game started");
   });
 }
@@ -186,8 +185,7 @@ for (const { layout, press } of interrupts) {
       assert.equal(await waitForEnd(page), endings.interrupt);
       const text = await transcriptOf(page);
       assert.ok(text.endsWith(`${answerPrompt}ha^C\n`), `not the interrupt's echo:\n${text}`);
-      await page.press("Enter");
-      await waitForGame(page, 2);
+      await playAgain(page);
       assert.equal(await statusOf(page), "", "the page's word once a new game started");
     });
 }
@@ -210,7 +208,7 @@ for (const { layout, press } of copies) {
     await page.press("v", { ctrl: true });
     if (layout === "a Latin layout") assert.equal(await fieldOf(page), shown, "the word copied and pasted");
     assert.equal(await statusOf(page), "", "the page's word after Ctrl+C with text selected");
-    await page.type("\n");
+    await page.type("x\n");
     await waitForPrompt(page, question);
   });
 }
@@ -223,7 +221,7 @@ browserCase("ends input with Ctrl+D on a Russian layout", async ({ page, note })
 
 // A held key's repeats: on the start button the first press starts a game
 // and the repeats answer nothing; after "no" they start no game.
-browserCase("takes a held Enter on the start button as one press, which answers nothing", async ({ page, note }) => {
+browserCase("takes a held Enter at the start as one press, which answers nothing", async ({ page, note }) => {
   if (engine === "webkit") note("its driver sends a held key once: its repeats are the page's own events");
   await waitForReady(page);
   await page.hold("Enter", 3);
