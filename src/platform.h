@@ -30,9 +30,9 @@ bool is_terminal(std::FILE* stream);
 // no Enter moved it on.
 bool unended_line_leaves_cursor(std::FILE* in, std::FILE* out);
 
-// Tells what shows the game that a round's word is on the screen, spelled
-// backwards as shown_word, and that its answer is now asked for. A page
-// spells the word out for a screen reader, and knows which lines were sent
-// before it was shown; a terminal or a pipe shows the game's text alone,
-// and has nothing to do.
+// Tells what shows the game that a round's word, spelled backwards as
+// shown_word, is going out with the prompt that asks for its answer. A page
+// spells the word out for a screen reader, ahead of the round's text, and
+// knows which lines were sent before it was shown; a terminal or a pipe
+// shows the game's text alone, and has nothing to do.
 void answer_asked(std::string_view shown_word);

@@ -94,6 +94,7 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
     write_line(con, separator);
     write_line(con, "The tolvane word is: " + second_word);
     write_line(con, separator);
+    answer_asked(second_word);
     // Not before the word has been handed to the output, with the prompt
     // in the same write: a reader slow to take it must not eat into the
     // player's time.
@@ -101,7 +102,6 @@ std::optional<game_end> play_round(console& con, const round_sources& sources) {
         return *end;
     }
     const round_clock::time_point start_time = sources.clock();
-    answer_asked(second_word);
     const reply guess = read_line(con);
     if (const game_end* end = std::get_if<game_end>(&guess)) {
         return *end;

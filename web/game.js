@@ -18,6 +18,7 @@ const gameArea = document.getElementById("game");
 const transcript = document.getElementById("transcript");
 const field = document.getElementById("answer");
 const spelled = document.getElementById("spelled");
+const said = document.getElementById("said");
 const statusLine = document.getElementById("status");
 const startButton = document.getElementById("start");
 const keysHelp = document.getElementById("keys");
@@ -63,15 +64,33 @@ let lastPress = -Infinity;
 // ---- The transcript ---------------------------------------------------------
 
 // Adds text to the end of the transcript, in the style given, and keeps
-// in view where the player goes on.
+// in view where the player goes on. Each piece is a node of its own, and
+// no text already shown changes: to a screen reader, an object of its own
+// (a paragraph), which some engines would otherwise merge into the text
+// before it.
 function show(text, style = "") {
-  let node = transcript.lastChild;
-  if (!node || node.className !== style) {
-    node = transcript.appendChild(document.createElement("span"));
-    node.className = style;
-  }
-  node.append(text);
+  const node = transcript.appendChild(document.createElement("span"));
+  node.setAttribute("role", "paragraph");
+  if (style) node.className = style;
+  node.textContent = text;
   keepInView();
+}
+
+// What a screen reader says of the game: the text the game writes, as it
+// comes, without its separator lines, and without a round's text that
+// shows a word, whose letters are said instead (spellWord). The page says
+// it in a live region of its own, after any letters, rather than leave it
+// to the transcript, whose changes each engine tells in its own order and
+// way. A screen reader may take the same text twice in a row for one: a
+// text said again ends in a no-break space every other time.
+let sayings = 0;
+function say(text) {
+  const words = text.split("\n").map((line) => line.trim()).filter((line) => line && !/^-+$/.test(line)).join("\n");
+  if (!words) return;
+  sayings += 1;
+  const node = document.createElement("span");
+  node.textContent = words + (sayings % 2 === 0 ? "\u00a0" : "");
+  said.replaceChildren(node);
 }
 
 // During a game, the field where the player types; else the page's word
@@ -99,15 +118,26 @@ function labelField(lastLine) {
   field.setAttribute("aria-label", lastLine.trim() || "Your answer");
 }
 
-// While a word waits for its answer, the field's description spells it out
-// letter by letter, so that speech does not read it as a word.
-function describeWord(shown) {
+// While a word waits for its answer, a screen reader says it letter by
+// letter, so that speech does not read it as a word, and says it again on
+// the player's asking: the letters alone, in a live region that is heard
+// at once, ahead of the round's text, which it stands for (it comes before
+// the transcript in the page, as browsers tell of changes in page order). A screen reader
+// may take the same text twice in a row for one announcement: every other
+// time the letters end in a no-break space, so that a word asked for
+// again, or drawn again, is heard again.
+let wordToSpell = null;
+let spellings = 0;
+// Whether the round's text that goes with the word spelled has been shown.
+let spokenRound = true;
+function spellWord(shown) {
+  wordToSpell = shown;
   if (shown === null) {
-    field.removeAttribute("aria-describedby");
+    spelled.textContent = "";
     return;
   }
-  spelled.textContent = `The tolvane word, letter by letter: ${[...shown].join(", ")}.`;
-  field.setAttribute("aria-describedby", "spelled");
+  spellings += 1;
+  spelled.textContent = [...shown].join(", ") + (spellings % 2 === 0 ? "\u00a0" : "");
 }
 
 // ---- What the game reads and writes -----------------------------------------
@@ -161,7 +191,7 @@ function pageFor(played) {
       if (line.next === 0) {
         show(`${line.text}\n`, "typed");
         answerWaits = false;
-        describeWord(null);
+        spellWord(null);
       }
       const byte = line.bytes[line.next++];
       if (line.next === line.bytes.length) played.lines.shift();
@@ -170,22 +200,30 @@ function pageFor(played) {
     waitForInput: () => new Promise((resolve) => { played.wake = resolve; }),
     write(bytes) {
       if (played !== game) return;
-      // A round's lines and its prompt come in one write.
+      // A round's lines and its prompt come in one write; its word is spelled
+      // out to a screen reader instead of them, which would keep the player
+      // from it.
       const text = decoder.decode(bytes, { stream: true });
       show(text);
+      if (spokenRound) say(text);
+      spokenRound = true;
       const lineStart = text.lastIndexOf("\n") + 1;
       lastLine = lineStart > 0 ? text.slice(lineStart) : lastLine + text;
       labelField(lastLine);
     },
-    // The game shows a word, and asks for its answer.
+    // The game shows a word, with the prompt for its answer, in the write
+    // that comes next: the word is spelled out ahead of the round's text.
     answerAsked(shown) {
       if (played !== game) return;
+      spokenRound = false;
       wordsShown += 1;
       answerWaits = true;
-      describeWord(decoder.decode(shown));
+      spellWord(decoder.decode(shown));
     },
     printErr(text) {
-      if (played === game) show(`${text}\n`, "error");
+      if (played !== game) return;
+      show(`${text}\n`, "error");
+      say(text);
     },
   };
 }
@@ -259,7 +297,7 @@ function cannotRun(words) {
   startButton.hidden = true;
   keysHelp.hidden = true;
   field.hidden = true;
-  field.removeAttribute("aria-describedby");
+  spellWord(null);
   statusLine.classList.add("notice");
   statusLine.textContent = words;
 }
@@ -281,7 +319,7 @@ function endGame(played, how) {
   }
   statusLine.textContent = `${endings[how] ?? endings[2]} Press Enter to play again.`;
   field.setAttribute("aria-label", "Press Enter to play again");
-  describeWord(null);
+  spellWord(null);
   startButton.textContent = "Play again";
   startButton.hidden = false;
   keepInView();
@@ -398,6 +436,13 @@ function lineKey(event) {
   }
 }
 field.addEventListener("keydown", (event) => {
+  // F2 says the word again: a key that screen readers leave to the page
+  // in a text field, and that no browser takes for itself there.
+  if (event.key === "F2" && wordToSpell !== null) {
+    event.preventDefault();
+    spellWord(wordToSpell);
+    return;
+  }
   if (!composing(event) && !event.altKey && !event.metaKey) lineKey(event);
 });
 
@@ -518,14 +563,20 @@ if (folder) {
 // field, shown now, has the focus from the start, as a terminal's cursor
 // has: what the player types goes there, Enter starts a game, and a screen
 // reader is in the field, ready for the answer, before the first word. It
-// takes the focus as the page is first drawn (its autofocus): given here,
-// it would need the page laid out in this task, which would keep a key
-// waiting on a slow phone.
+// takes the focus once the page has been drawn, in a task of its own:
+// given here, the focus would need the page laid out in this task, which
+// would keep a key waiting on a slow phone; and a screen reader is told of
+// a focus that moves once its page is there, where it may miss one given
+// as the page is made (an autofocus).
 statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 field.setAttribute("aria-label", "Press Enter to start");
+field.setAttribute("aria-describedby", "status");
 gameArea.hidden = false;
 field.hidden = false;
 startButton.hidden = false;
 keysHelp.hidden = false;
+requestAnimationFrame(() => setTimeout(() => {
+  if (!broken && (document.activeElement === document.body || document.activeElement === null)) focusField();
+}, 0));
 compiled.catch(() => cannotRun(cannotRunHere));

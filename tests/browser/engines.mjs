@@ -217,7 +217,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
   const keys = {
     Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Delete: Key.DELETE,
     Home: Key.HOME, End: Key.END, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
-    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN,
+    ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, Escape: Key.ESCAPE, F2: Key.F2,
   };
   return {
     async open(url, viewport = desktop) {

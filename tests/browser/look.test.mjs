@@ -6,7 +6,10 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, outDir } from "./harness.mjs";
-import { answerPrompt, endWithNo, playRounds, question, shownWord, start, waitFor, waitForEnd, waitForPrompt } from "./page.mjs";
+import {
+  answerPrompt, endWithNo, endings, fieldOf, playRounds, question, shownWord, start, startInstruction, waitFor, waitForEnd,
+  waitForPrompt, waitForReady,
+} from "./page.mjs";
 
 // The contrast ratio of two CSS colours, as WCAG defines it.
 function contrast(first, second) {
@@ -160,25 +163,56 @@ for (const scheme of ["light", "dark"]) {
   });
 }
 
-// The field's name and description, as the page gives them.
-const fieldNaming = (page) => page.run(() => {
+// How the page reads to a screen reader: the field's name and
+// description, and what its two live regions hold: the letters of the word
+// shown (#spelled), and what was said last (#said), with the no-break space
+// that tells a repeat from the last.
+const readOut = (page) => page.run(() => {
   const field = document.getElementById("answer");
+  const text = (id) => document.getElementById(id).textContent.replace(/\u00a0$/, "");
   return {
-    role: document.getElementById("transcript").getAttribute("role"),
     label: field.getAttribute("aria-label"),
     description: (field.getAttribute("aria-describedby") ?? "").split(" ")
       .map((id) => document.getElementById(id)?.textContent ?? "").join(" ").trim(),
+    spelled: text("spelled"),
+    said: text("said"),
   };
 });
-const spelledOut = (shown) => `The tolvane word, letter by letter: ${[...shown].join(", ")}.`;
+const letters = (shown) => [...shown].join(", ");
 
-browserCase("names its field by the question and spells the word shown in its description", async ({ page }) => {
+browserCase("names its field by what Enter does there, or the question it answers, with the page's words as its description",
+  async ({ page }) => {
+    await waitForReady(page);
+    assert.deepEqual(await readOut(page), { label: "Press Enter to start", description: `${startInstruction} The clock starts when the first word is shown.`,
+      spelled: "", said: "" }, "at the start");
+    const shown = shownWord(await start(page));
+    assert.deepEqual(await readOut(page), { label: answerPrompt.trim(), description: "", spelled: letters(shown), said: "" },
+      "at the first word");
+    await page.type("x\n");
+    await waitForPrompt(page, question);
+    assert.deepEqual(await readOut(page), { label: question.trim(), description: "", spelled: "",
+      said: "Wrong word!\nYou lost!\nDo you want to run the app again? (yes/no)" }, "at the question");
+    await page.type("no\n");
+    await waitForEnd(page);
+    assert.deepEqual(await readOut(page), { label: "Press Enter to play again", description: endings.no, spelled: "",
+      said: "Exiting the application." }, "at the game's end");
+  });
+
+browserCase("spells the word shown in an assertive live region ahead of the transcript, and again on F2", async ({ page }) => {
   const shown = shownWord(await start(page));
-  assert.deepEqual(await fieldNaming(page), { role: "log", label: answerPrompt.trim(), description: spelledOut(shown) });
-  await page.type("x\n");
-  await waitForPrompt(page, question);
-  assert.deepEqual(await fieldNaming(page), { role: "log", label: question.trim(), description: "" },
-    "once the word is answered");
+  const region = await page.run(() => {
+    const spelled = document.getElementById("spelled");
+    return { live: spelled.getAttribute("aria-live"), atomic: spelled.getAttribute("aria-atomic"),
+      ahead: Boolean(spelled.compareDocumentPosition(document.getElementById("transcript")) & Node.DOCUMENT_POSITION_FOLLOWING),
+      transcript: document.getElementById("transcript").getAttribute("aria-live") };
+  });
+  assert.deepEqual(region, { live: "assertive", atomic: "true", ahead: true, transcript: "off" }, "the live regions");
+  const first = await page.run(() => document.getElementById("spelled").textContent);
+  await page.press("F2");
+  const again = await page.run(() => document.getElementById("spelled").textContent);
+  assert.notEqual(again, first, "the letters as said again, which a screen reader takes for a change");
+  assert.equal(again.replace(/\u00a0$/, ""), letters(shown), "the letters said again");
+  assert.equal(await fieldOf(page), "", "what F2 put in the field");
 });
 
 browserCase("shows the log, the field's name and the spelled word in the accessibility tree", async ({ page, skip }) => {
@@ -188,9 +222,9 @@ browserCase("shows the log, the field's name and the spelled word in the accessi
   const walk = (node) => { nodes.push(node); (node.children ?? []).forEach(walk); };
   walk(await page.accessibilityTree());
   assert.ok(nodes.some((n) => n.role === "log"), "no log in the accessibility tree");
-  const box = nodes.find((n) => n.role === "textbox" && n.name === answerPrompt.trim());
-  assert.ok(box, `no textbox named "${answerPrompt.trim()}" in the accessibility tree`);
-  assert.equal(box.description, spelledOut(shown), "the textbox's description");
+  assert.ok(nodes.some((n) => n.role === "textbox" && n.name === answerPrompt.trim()),
+    `no textbox named "${answerPrompt.trim()}" in the accessibility tree`);
+  assert.ok(nodes.some((n) => n.name === letters(shown)), "the spelled word is not in the tree");
   assert.ok(nodes.some((n) => (n.name ?? "").includes("The tolvane word is:")), "the reversed word is not in the tree");
 });
 
@@ -234,9 +268,3 @@ for (const { what, height, blur, moves } of [
       }
     });
 }
-
-browserCase("names its field for playing again once a game is over", async ({ page }) => {
-  await start(page);
-  await endWithNo(page);
-  assert.deepEqual(await fieldNaming(page), { role: "log", label: "Press Enter to play again", description: "" });
-});
