@@ -33,7 +33,9 @@ export const defaultLimit = 60000;
 // body to return; note(text) says how a check was made. options.limit is
 // the case's time limit in ms (defaultLimit unless said); options.serial
 // says that it times what it checks, and runs alone; options.settings are
-// the browser's (see engines.mjs).
+// the browser's (see engines.mjs); options.desktop says that it starts its
+// own browser in a desktop session of its own (a display and a D-Bus
+// session, which the build gives it), and gets no browser.
 export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;
@@ -41,12 +43,16 @@ export function browserCase(name, options, body) {
     // A test's name for the build: no character that CMake takes apart.
     if (/[;"\\\n]/.test(name)) throw new Error(`a case's name with ; " \\ or a line end: ${name}`);
     const pattern = `^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
-    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial) }));
+    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial), desktop: Boolean(options.desktop) }));
     return;
   }
   test(name, { timeout: limit }, async (t) => {
     const skip = (reason) => t.skip(`${engine}: ${reason}`);
     const note = (text) => t.diagnostic(`${engine}: ${text}`);
+    if (options.desktop) {
+      await body({ t, skip, note });
+      return;
+    }
     const browser = await launchEngine(options.settings);
     if (!browser) {
       skip(`its driver cannot start the engine with ${JSON.stringify(options.settings)}`);
