@@ -11,10 +11,10 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=0
 ran=0
-# What to do, as the README's Debian package section says it: install the
-# tools, and give the user subordinate ids.
-readme=$(tests/readme_command.sh "Debian package" 5) || exit 1
-[[ $readme == "apt-get install mmdebstrap"* ]] || { echo "debian_user: the README's block is not the tools' install: $readme" >&2; exit 1; }
+# What to do, as the README's Debian package section says it (.ci/lists.sh
+# holds its commands): install the tools, and give the user subordinate ids.
+source .ci/lists.sh
+readme=${ci_commands[debian-tools]}
 
 # as WHO COMMAND...: runs the command as root or as nobody, or returns 125
 # when that cannot be done here.

@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/debian.sh
+source .ci/lists.sh
 releases=("$@")
 ((${#releases[@]})) || releases=(11 12 13)
 work=$(mktemp -d)
@@ -18,15 +19,15 @@ trap 'rm -rf "$work"' EXIT
 git archive --prefix=tolvane-words/ HEAD | tar -xf - -C "$work"
 printf 'x\nno\n' >"$work/answers"
 
-# in_fresh_root RELEASE SECTION: the command of that README section, in a
-# fresh copy of the release's root; its output in $log, ending with a line
-# "status N".
+# in_fresh_root RELEASE TAG: the README's command tagged TAG (play or test,
+# as .ci/lists.sh has them), in a fresh copy of the release's root; its
+# output in $log, ending with a line "status N".
 in_fresh_root() {
   log=$work/$1-$2.log
   debian_in_root "$1" "$work/$1.tar" "
     cd tolvane-words
     status=0
-    { $(tests/readme_command.sh "$2"); } <../answers || status=\$?
+    { ${ci_commands[$2]}; } <../answers || status=\$?
     # A warning that a newer compiler adds must not fail the README's build.
     if grep -qs -- -Werror build/*/CMakeFiles/*/flags.make; then
       echo 'fresh_root: the command builds with warnings as errors'
@@ -43,7 +44,7 @@ check_release() {
   debian_root_tarball "$release" minbase "$work/$release.tar"
   echo "fresh_root: Debian $release: a minimal root in $((SECONDS - start)) s"
   start=$SECONDS
-  in_fresh_root "$release" Play
+  in_fresh_root "$release" play
   grep '^tolvane-words:' "$log" || true
   grep -v '^status ' "$log" | tail -n 10
   echo "fresh_root: Debian $release: play command: $(tail -n 1 "$log") in $((SECONDS - start)) s"
@@ -54,7 +55,7 @@ check_release() {
   fi
 
   start=$SECONDS
-  in_fresh_root "$release" Test
+  in_fresh_root "$release" test
   grep '^tolvane-words:' "$log" || true
   grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time' || true
   echo "fresh_root: Debian $release: test command: $(tail -n 1 "$log") in $((SECONDS - start)) s"

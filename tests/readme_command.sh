@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Prints the command a README section gives: the Nth code block (the first
-# unless N is given) under the heading NAME, of any level, before the next
-# heading. CI runs the commands from here, so that they are the very ones
-# the README shows.
-# Usage: tests/readme_command.sh HEADING [N]   (Play, Test, "Debian package" 2, ...)
+# Prints the README's code block tagged TAG: the one whose opening fence's
+# info string is "sh TAG" (GitHub shows the block as shell, and no more).
+# The checks that hold the README to .ci/lists.sh read its commands here.
+# Usage: tests/readme_command.sh TAG   (play, test, serve, ...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-command=$(awk -v heading="${1:?usage: tests/readme_command.sh HEADING [N]}" -v wanted="${2:-1}" '
-  /^#+ / { inside = (substr($0, index($0, " ") + 1) == heading); next }
-  inside && /^```/ { if (open) { open = 0; if (block == wanted) exit } else { open = 1; block++ }; next }
-  inside && open && block == wanted { print }' README.md)
-[[ -n $command ]] || { echo "readme_command: no code block $((${2:-1})) under '$1' in README.md" >&2; exit 1; }
+command=$(awk -v tag="${1:?usage: tests/readme_command.sh TAG}" '
+  open && /^```/ { exit }
+  open { print; next }
+  $0 == "```sh " tag { open = 1 }' README.md)
+[[ -n $command ]] || { echo "readme_command: no code block tagged $1 in README.md" >&2; exit 1; }
 echo "$command"

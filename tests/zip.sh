@@ -70,7 +70,8 @@ else
   # free here, not its own): the page, as it is, and its manifest.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   version=${folder#tolvane-words-}
-  serve=$(tests/readme_command.sh "Play in a browser" | sed "s/VERSION/${version%-web}/; s/ 8000\$/ $port/")
+  source .ci/lists.sh
+  serve=$(sed "s/VERSION/${version%-web}/; s/ 8000\$/ $port/" <<<"${ci_commands[serve]}")
   (cd "$work" && exec bash -c "$serve") >"$work/serve.log" 2>&1 &
   server=$!
   fetch() {

@@ -45,9 +45,17 @@ const policy = [
   "base-uri 'none'",
   "form-action 'none'",
 ].join("; ");
+// The page's colour, light and dark, as its style sheet has it: the
+// colour a browser gives its window, and an installed app its title bar
+// and splash screen, in the page and its manifest alike.
+const pageColour = (block) => block.match(/--page: (#[0-9a-f]{6})/)?.[1];
+const colours = { light: pageColour(style), dark: pageColour(style.slice(style.indexOf("prefers-color-scheme: dark"))) };
+if (!colours.light || !colours.dark) throw new Error(`${stylesheet} gives no --page colour, light and dark`);
+const coloured = (text) => text.replaceAll("@LIGHT@", colours.light).replaceAll("@DARK@", colours.dark);
+
 // The page's description for search engines is the manifest's.
 const description = JSON.parse(readFileSync(manifest, "utf8")).description.replaceAll("&", "&amp;").replaceAll('"', "&quot;");
-const page = readFileSync(template, "utf8")
+const page = coloured(readFileSync(template, "utf8"))
   .replace("@DESCRIPTION@", () => description)
   .replace("@CSP@", () => policy)
   .replace("@CSS@", () => style)
@@ -58,14 +66,15 @@ const page = readFileSync(template, "utf8")
 const files = ["./", path.basename(manifest), path.basename(icon), ...built.map((file) => path.basename(file))];
 
 const digest = createHash("sha256");
-for (const part of [page, readFileSync(manifest), readFileSync(icon), ...built.map((file) => readFileSync(path.join(outDir, path.basename(file)))),
+const manifestText = coloured(readFileSync(manifest, "utf8"));
+for (const part of [page, manifestText, readFileSync(icon), ...built.map((file) => readFileSync(path.join(outDir, path.basename(file)))),
   readFileSync(worker)]) {
   digest.update(part);
 }
 const release = `${version}+${digest.digest("hex").slice(0, 12)}`;
 
 writeFileSync(path.join(outDir, "index.html"), page.replace("@RELEASE@", () => release));
-copyFileSync(manifest, path.join(outDir, path.basename(manifest)));
+writeFileSync(path.join(outDir, path.basename(manifest)), manifestText);
 copyFileSync(icon, path.join(outDir, path.basename(icon)));
 writeFileSync(path.join(outDir, path.basename(worker)), readFileSync(worker, "utf8")
   .replace("@RELEASE@", () => release)

@@ -28,6 +28,7 @@ const encoder = new TextEncoder();
 // A terminal's line editor keeps 4,095 characters of a line, and so does
 // the field; the rest of a longer paste is cut.
 const longestLine = 4095;
+field.maxLength = longestLine;
 // Two presses this close are one gesture, as they are to a desktop's
 // double-click (Windows' time; GTK's is 400 ms): a key that bounced, or a
 // press made twice.

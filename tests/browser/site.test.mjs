@@ -169,3 +169,27 @@ browserCase("keeps no error response: a file the host fails leaves no worker and
       await host.close();
     }
   });
+
+// The colour a browser gives the page's window, and an installed app its
+// title bar and splash screen, is the page's own, light and dark, in the
+// page and in its manifest.
+for (const scheme of ["light", "dark"]) {
+  browserCase(`gives its window the page's own ${scheme} colour, in the page and its manifest`, async ({ page, skip, note }) => {
+    if (scheme === "dark" && !page.scheme) return skip("its driver cannot ask for the dark scheme");
+    if (page.scheme) {
+      await page.scheme(scheme);
+    } else {
+      note("its driver cannot ask for a scheme: the default, light, is checked");
+    }
+    const found = await page.run((wanted) => {
+      const hex = (css) => `#${css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("")}`;
+      return {
+        page: hex(getComputedStyle(document.documentElement).backgroundColor),
+        meta: document.querySelector(`meta[name="theme-color"][media="(prefers-color-scheme: ${wanted})"]`).content,
+      };
+    }, scheme);
+    const colours = scheme === "light" ? manifest : manifest.user_preferences.color_scheme_dark;
+    assert.deepEqual({ meta: found.meta, theme: colours.theme_color, background: colours.background_color },
+      { meta: found.page, theme: found.page, background: found.page }, `the ${scheme} colours`);
+  });
+}
