@@ -11,7 +11,8 @@
 // a game and while the page is hidden; no line sent before a word was
 // shown answers it, and a doubled press is one press, so that no round is
 // lost to a key that bounced; when a game ends, the page says how, and
-// Enter plays again.
+// Enter plays again. A screen reader is told what it says: a word's
+// letters as soon as it is shown, then only what is new.
 "use strict";
 
 const gameArea = document.getElementById("game");

@@ -318,9 +318,9 @@ const newModel = (rightClickKeepsSelection) => ({ checker: new Checker(), read: 
   rightClickKeepsSelection, viewport: sizes.desktop,
   hidden: false, megabyte: false });
 
-// Reads what happened since the last event and checks it all. started is
-// true when the event was an Enter on an ended game, which must start a
-// new one within 2 s.
+// Reads what happened since the last event and checks it all. startsGame
+// is true when the event was an Enter on an ended game, which must start a
+// new one within 2 s, unless it was the double of the press before it.
 async function verify(model, page, { startsGame = false } = {}) {
   const limit = Date.now() + (startsGame ? 2000 : 0);
   const gamesBefore = model.checker.games;
