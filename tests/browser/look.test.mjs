@@ -7,8 +7,8 @@ import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, outDir } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, endings, fieldOf, playRounds, question, shownWord, start, startInstruction, waitFor, waitForEnd,
-  waitForPrompt, waitForReady,
+  answerPrompt, endWithNo, endings, fieldOf, focusedOf, playRounds, question, shownWord, start, startInstruction, waitFor,
+  waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 
 // The contrast ratio of two CSS colours, as WCAG defines it.
@@ -183,6 +183,7 @@ const letters = (shown) => [...shown].join(", ");
 browserCase("names its field by what Enter does there, or the question it answers, with the page's words as its description",
   async ({ page }) => {
     await waitForReady(page);
+    await waitFor(page, focusedOf, (id) => id === "answer", "the focus in the field, from the start");
     assert.deepEqual(await readOut(page), { label: "Press Enter to start", description: `${startInstruction} The clock starts when the first word is shown.`,
       spelled: "", said: "" }, "at the start");
     const shown = shownWord(await start(page));
@@ -268,3 +269,28 @@ for (const { what, height, blur, moves } of [
       }
     });
 }
+
+// Each write of the game's is a node of its own in the transcript, an
+// object of its own to a screen reader (a paragraph), and no text already
+// shown changes: an engine that tells of changes by the text around them
+// would otherwise tell all of it again.
+browserCase("adds each write to the transcript as a paragraph of its own, changing no text already shown", async ({ page }) => {
+  await waitForReady(page);
+  await page.run(() => {
+    window.changed = [];
+    new MutationObserver((records) => {
+      for (const record of records) {
+        if (record.type === "characterData" || record.removedNodes.length) window.changed.push(record.type);
+      }
+    }).observe(document.getElementById("transcript"), { childList: true, subtree: true, characterData: true });
+  });
+  await start(page);
+  await playRounds(page, 2);
+  await endWithNo(page);
+  const found = await page.run(() => ({
+    changed: window.changed,
+    pieces: [...document.getElementById("transcript").childNodes].filter((node) =>
+      node.nodeName !== "SPAN" || node.getAttribute("role") !== "paragraph" || node.childNodes.length !== 1).length,
+  }));
+  assert.deepEqual(found, { changed: [], pieces: 0 }, "text changed or removed, and pieces not paragraphs of one text each");
+});

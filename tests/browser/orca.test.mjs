@@ -205,9 +205,9 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
           timings.push({ start: spelled.begin - appeared, end: spelled.end - appeared });
           note(`round ${round}: "${spelled.text}" said from ${(spelled.begin - appeared).toFixed(2)} s to ` +
             `${(spelled.end - appeared).toFixed(2)} s after the word appeared; then "${verdict.text.split("\n")[0]}"`);
-          if (round < 4) {
-            assert.match(verdict.text, /^You Won!\s+Do you want to run the app again\? \(yes\/no\)/, `the verdict of round ${round}`);
-          }
+          // Only what is new: the verdict and the question, and no more.
+          const heard = verdict.text.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
+          if (round < 4) assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
           if (round === 1) {
             note(`what Orca said, from the page's load to the first verdict: ${said().map((u) => JSON.stringify(u.text)).join(", ")}`);
           }
