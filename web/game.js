@@ -380,6 +380,7 @@ function controlLetter(event) {
 // A control the player can use: what takes its own keys and clicks.
 const controlSelector = "button, summary, a, input, textarea, select, label, [contenteditable]";
 const isControl = (element) => Boolean(element?.closest?.(controlSelector));
+const editable = (element) => Boolean(element?.closest?.("input, textarea, select, [contenteditable]"));
 
 // The page's elements that a key press activates by itself: Enter and
 // Space there are theirs, not the game's.
@@ -494,6 +495,10 @@ document.addEventListener("keydown", (event) => {
     // What is typed at the page goes to the field, as at a terminal window.
     focusField();
     lineKey(event);
+  } else if (event.key?.length === 1 && event.key !== " " && !event.ctrlKey && !editable(event.target)) {
+    // And a character typed on a button or the help, game or none: Firefox
+    // would start its quick find on ' or /, which takes the keys after it.
+    focusField();
   }
 });
 startButton.addEventListener("click", (event) => {
@@ -517,12 +522,16 @@ const selectionNow = () => {
 };
 let selectedAtPress = null;
 // The button the press began with: some engines end a right-click with
-// the main button's events.
+// the main button's events. WebKit, whose right-click ends with no
+// pointerup, sends no pointer events for the presses after it, only mouse
+// events: either says where a press began.
 let buttonAtPress = 0;
-document.addEventListener("pointerdown", (event) => {
-  selectedAtPress = selectionNow();
-  buttonAtPress = event.button;
-}, { capture: true });
+for (const type of ["pointerdown", "mousedown"]) {
+  document.addEventListener(type, (event) => {
+    selectedAtPress = selectionNow();
+    buttonAtPress = event.button;
+  }, { capture: true });
+}
 function backToField(event) {
   if (!game || buttonAtPress !== 0 || event.button !== 0 || isControl(event.target)) return;
   const selected = selectionNow();

@@ -94,6 +94,31 @@ browserCase("keeps a selection of the transcript, and the focus where it was, th
   assert.deepEqual(after, { selected: selected.text, focused: "BODY" }, "the selection and the focus after the right-click");
 });
 
+// After a right-click, whose menu the player leaves, a click puts the
+// focus back as any other does.
+browserCase("puts the focus back in the field on a click after a right-click on the transcript", async ({ page }) => {
+  await start(page);
+  const line = await selectInTranscript(page, "The tolvane word is:", 20);
+  await page.run(() => getSelection().removeAllRanges());
+  await page.rightClick((line.left + line.right) / 2, (line.top + line.bottom) / 2);
+  const [x, y] = await page.run(clickPoints["the page's margin"]);
+  await page.click(x, y);
+  assert.equal(await focusedOf(page), "answer", "the focus after a right-click, then a click");
+});
+
+// A character typed on one of the page's controls goes to the field too,
+// where Firefox would start its quick find on ' and take the keys after it.
+browserCase("sends a character typed with the focus on the help's control to the field", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  await page.run(() => document.querySelector("#keys summary").focus());
+  await page.type("'");
+  assert.deepEqual([await focusedOf(page), await fieldOf(page)], ["answer", "'"], "the focus and the field after ' on the help");
+  await page.press("Backspace");
+  await page.type(`${word}\n`);
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word typed after ' on the help was not won:\n${text}`);
+});
+
 // Ctrl+C with nothing selected and the focus on no control is the
 // interrupt, as in the field.
 browserCase("ends the game with Ctrl+C typed with the focus on no control", async ({ page }) => {

@@ -78,6 +78,13 @@ function instrument() {
     note(item.end ? { kind: "end" } : { kind: "sent", text: item.text, at, byEnter });
     return send(item);
   };
+  // And each game started, with the time stamp of the press that started
+  // it: that press is the one a doubled press counts from.
+  const startGame = window.startGame;
+  window.startGame = () => {
+    if (game === null && !broken) note({ kind: "start", at: window.event?.timeStamp ?? performance.now() });
+    return startGame();
+  };
   // One observer for both, so that their records come in the order made.
   const status = document.getElementById("status");
   const observer = new MutationObserver((records) => {
@@ -161,6 +168,9 @@ class Checker {
         this.sent.push({ ...entry, used: false, after: entry.at - this.lastAccepted });
         this.lastAccepted = entry.at;
         break;
+      case "start":
+        this.lastAccepted = Math.max(this.lastAccepted, entry.at);
+        break;
       case "end":
         break;
       case "out":
@@ -206,7 +216,6 @@ class Checker {
       case "idle":
         expectLine(running, "welcome");
         this.games += 1;
-        if (this.presses.length) this.lastAccepted = Math.max(this.lastAccepted, this.presses.at(-1).at);
         break;
       case "after-yes":
         expectLine(runningAgain, "welcome");
@@ -336,7 +345,11 @@ async function verify(model, page, { startsGame = false } = {}) {
     // The event's first press decides: as the double of an earlier one, it
     // starts nothing.
     if (!startsGame || model.checker.games > gamesBefore || model.checker.presses[pressesBefore]?.doubled) break;
-    if (Date.now() > limit) throw new Error("Enter on an ended game started no new game within 2 s");
+    if (Date.now() > limit) {
+      const seen = await page.run(() => ({ focused: document.activeElement?.outerHTML?.slice(0, 80),
+        status: document.getElementById("status").textContent, log: window.monkey.log.slice(-6) }));
+      throw new Error(`Enter on an ended game started no new game within 2 s: ${JSON.stringify(seen)}`);
+    }
     await pause(25);
   }
   if (model.checker.waiting && now.visible && model.lastFocus === "area" && now.focused !== "answer") {
