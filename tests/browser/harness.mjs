@@ -35,7 +35,8 @@ export const defaultLimit = 60000;
 // says that it times what it checks, and runs alone; options.settings are
 // the browser's (see engines.mjs); options.desktop says that it starts its
 // own browser in a desktop session of its own (a display and a D-Bus
-// session, which the build gives it), and gets no browser.
+// session, which the build gives it, one such case at a time), and gets
+// no browser.
 export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;

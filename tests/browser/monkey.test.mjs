@@ -558,7 +558,7 @@ function property(browser, totals, control, rightClickKeepsSelection) {
 }
 
 browserCase("plays the seeded monkey run: random events, the page checked after each",
-  { own: true, serial: true, limit: 40 * 60 * 1000 }, async ({ browser, note }) => {
+  { own: true, limit: 40 * 60 * 1000 }, async ({ browser, note }) => {
     const started = Date.now();
     const totals = { events: 0, runs: 0, games: 0, rounds: 0, wins: 0 };
     const probe = await browser.open(pageUrl, sizes.desktop);
@@ -572,6 +572,12 @@ browserCase("plays the seeded monkey run: random events, the page checked after 
       const found = await fc.check(property(browser, totals, control, keeps), {
         seed, numRuns: 1, endOnFailure: true, ...(replay.path ? { path: replay.path } : {}),
       });
+      if (!found.failed && replay.path) {
+        // A replay is of one run, which may pass where what failed hung on
+        // a moment's timing.
+        note(`the run replayed, from seed ${seed} at ${replay.path}, passed`);
+        break;
+      }
       if (!found.failed) continue;
       // Then the failure shrunk, for a time at most; a shrinking cut off
       // gives the shortest run found by then, and fails all the same.

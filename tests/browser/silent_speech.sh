@@ -3,9 +3,10 @@
 # Speech for the screen-reader test, heard by no one: speech-dispatcher's
 # generic module runs this for each utterance, with its text on standard
 # input. It synthesizes the text with espeak-ng, waits as long as the
-# sound would play, and logs when the utterance began and ended, with its
-# text, to TOLVANE_SPEECH_LOG. An utterance cut short by the screen reader
-# (the module kills this) logs no end.
+# sound would play, and logs when the utterance began and when it ended,
+# with its text, and at its end the sound's length in seconds, to
+# TOLVANE_SPEECH_LOG. An utterance cut short by the screen reader (the
+# module kills this) logs no end.
 log=${TOLVANE_SPEECH_LOG:?}
 text=$(cat)
 printf '%s BEGIN %s\n' "$(date +%s.%N)" "$text" >>"$log"
@@ -15,4 +16,4 @@ espeak-ng -w "$wav" -- "$text" 2>/dev/null
 seconds=$(stat -c %s "$wav" | awk '{ printf "%.3f", ($1 - 44) / 44100 }')
 rm -f "$wav"
 sleep "$seconds"
-printf '%s END %s\n' "$(date +%s.%N)" "$text" >>"$log"
+printf '%s END %s %s\n' "$(date +%s.%N)" "$seconds" "$text" >>"$log"
