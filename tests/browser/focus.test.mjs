@@ -108,6 +108,13 @@ browserCase("puts the focus back in the field on a click after a right-click on 
 
 // A character typed on one of the page's controls goes to the field too,
 // where Firefox would start its quick find on ' and take the keys after it.
+browserCase("sends a character typed with the focus on the start button to the field, and Enter then starts", async ({ page }) => {
+  await waitForReady(page);
+  await page.run(() => document.getElementById("start").focus());
+  await page.type("'");
+  assert.deepEqual([await focusedOf(page), await fieldOf(page)], ["answer", "'"], "the focus and the field after ' on the button");
+  await start(page);
+});
 browserCase("sends a character typed with the focus on the help's control to the field", async ({ page }) => {
   const word = reversed(shownWord(await start(page)));
   await page.run(() => document.querySelector("#keys summary").focus());
