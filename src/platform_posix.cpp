@@ -17,9 +17,14 @@ enum class direction { in, out };
 // A stream handed over non-blocking (by a parent that set it on its pipe,
 // or a terminal left so by a program that crashed) fails a read or a write
 // with EAGAIN until it is ready. Waiting in poll is what a blocking stream
-// would have done, with no CPU spent. A wait cut short by a signal is
-// waited again; one that fails ends the game rather than spin.
+// would have done, with no CPU spent. A wait cut short by a signal that
+// did not end the game (one a library handles, or one an emulator such as
+// qemu takes for an ignored one), in poll or in the read or write itself,
+// is waited again; one that fails ends the game rather than spin.
 bool waited_until_ready(int fd, direction way) {
+    if (errno == EINTR) {
+        return true;
+    }
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
         return false;
     }
@@ -93,7 +98,7 @@ int write_all(std::FILE* out, std::string_view text) {
         const ssize_t written = write(fd, text.data(), text.size());
         if (written >= 0) {
             text.remove_prefix(static_cast<std::size_t>(written));
-        } else if (errno != EINTR && !waited_until_ready(fd, direction::out)) {
+        } else if (!waited_until_ready(fd, direction::out)) {
             return errno;
         }
     }

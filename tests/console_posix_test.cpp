@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Tests of the console's waits on streams handed over non-blocking, on POSIX
-// systems: a wait that fails ends the game, one cut short by a signal goes on.
+// Tests of the console's waits on streams, blocking or handed over
+// non-blocking, on POSIX systems: a wait that fails ends the game, one cut
+// short by a signal goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -23,26 +24,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pipe whose reading end is non-blocking, as a parent may hand it over.
-struct nonblocking_pipe {
+// A pipe whose reading end is non-blocking, as a parent may hand it over,
+// or blocking, as most do.
+struct input_pipe {
     std::FILE* reader = nullptr;
     std::FILE* writer = nullptr;
 
-    nonblocking_pipe() {
+    explicit input_pipe(bool nonblocking) {
         std::tie(reader, writer) = open_pipe();
-        if (reader != nullptr) {
+        if (reader != nullptr && nonblocking) {
             fcntl(fileno(reader), F_SETFL, fcntl(fileno(reader), F_GETFL) | O_NONBLOCK);
         }
     }
-    ~nonblocking_pipe() {
+    ~input_pipe() {
         for (std::FILE* end : {reader, writer}) {
             if (end != nullptr) {
                 std::fclose(end);
             }
         }
     }
-    nonblocking_pipe(const nonblocking_pipe&) = delete;
-    nonblocking_pipe& operator=(const nonblocking_pipe&) = delete;
+    input_pipe(const input_pipe&) = delete;
+    input_pipe& operator=(const input_pipe&) = delete;
 };
 
 // While it lives, this process may hold no descriptors at all. Those open
@@ -61,7 +63,7 @@ struct no_descriptors_allowed {
 };
 
 bool poll_fails_under_no_descriptors() {
-    nonblocking_pipe pipe;
+    input_pipe pipe(true);
     pollfd ready{fileno(pipe.reader), POLLIN, 0};
     const no_descriptors_allowed limit;
     return poll(&ready, 1, 0) < 0 && errno == EINVAL;
@@ -74,7 +76,7 @@ TEST(ConsoleWait, EndsTheGameWhenTheWaitFails) {
         GTEST_SKIP() << "poll here does not fail past RLIMIT_NOFILE";
     }
     {
-        nonblocking_pipe input;
+        input_pipe input(true);
         fake_console fake("");
         fake.use_input(input.reader);
         input.reader = nullptr;
@@ -128,44 +130,49 @@ bool asleep(pid_t process) {
 }
 
 // A signal handled while the game waits for input (a terminal resized, a
-// timer of a library) cuts the wait short; the game waits again. Another
-// process sends the signal once this one sleeps in the wait, and the
-// answer only after the handler ran: an answer already there would end
-// the wait by itself.
+// timer of a library) cuts the wait short, in poll on a non-blocking
+// stream or in the read itself on a blocking one; the game waits again.
+// Another process sends the signal once this one sleeps in the wait, and
+// the answer only after the handler ran: an answer already there would
+// end the wait by itself.
 TEST(ConsoleWait, WaitsAgainAfterASignal) {
-    ASSERT_EQ(pipe(handled_pipe), 0);
-    struct sigaction action {};
-    action.sa_handler = note_signal;  // no SA_RESTART: the wait fails with EINTR
-    struct sigaction saved {};
-    ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
-    nonblocking_pipe input;
-    fake_console fake("");
-    fake.use_input(input.reader);
-    input.reader = nullptr;
+    for (const bool nonblocking : {true, false}) {
+        ASSERT_EQ(pipe(handled_pipe), 0);
+        struct sigaction action {};
+        action.sa_handler = note_signal;  // no SA_RESTART: the wait fails with EINTR
+        struct sigaction saved {};
+        ASSERT_EQ(sigaction(SIGUSR1, &action, &saved), 0);
+        input_pipe input(nonblocking);
+        fake_console fake("");
+        fake.use_input(input.reader);
+        input.reader = nullptr;
 
-    const pid_t waiter = getpid();
-    const pid_t interrupter = fork();
-    ASSERT_GE(interrupter, 0) << "no process to send the signal";
-    if (interrupter == 0) {
-        for (int tries = 0; tries < 30'000 && !asleep(waiter); ++tries) {
-            usleep(1000);
+        const pid_t waiter = getpid();
+        const pid_t interrupter = fork();
+        ASSERT_GE(interrupter, 0) << "no process to send the signal";
+        if (interrupter == 0) {
+            for (int tries = 0; tries < 30'000 && !asleep(waiter); ++tries) {
+                usleep(1000);
+            }
+            kill(waiter, SIGUSR1);
+            char ran = 0;
+            (void)!read(handled_pipe[0], &ran, 1);
+            (void)!write(fileno(input.writer), "answer\n", 7);
+            _exit(0);
         }
-        kill(waiter, SIGUSR1);
-        char ran = 0;
-        (void)!read(handled_pipe[0], &ran, 1);
-        (void)!write(fileno(input.writer), "answer\n", 7);
-        _exit(0);
+        const reply got = prompt_line(fake.con, "? ");
+        int status = 0;
+        waitpid(interrupter, &status, 0);
+        sigaction(SIGUSR1, &saved, nullptr);
+        for (int& end : handled_pipe) {
+            close(end);
+        }
+        ASSERT_TRUE(std::holds_alternative<std::string>(got))
+            << (nonblocking ? "non-blocking" : "blocking") << ": ended with errno "
+            << std::get<game_end>(got).error;
+        EXPECT_EQ(std::get<std::string>(got), "answer")
+            << (nonblocking ? "non-blocking" : "blocking");
     }
-    const reply got = prompt_line(fake.con, "? ");
-    int status = 0;
-    waitpid(interrupter, &status, 0);
-    sigaction(SIGUSR1, &saved, nullptr);
-    for (int& end : handled_pipe) {
-        close(end);
-    }
-    ASSERT_TRUE(std::holds_alternative<std::string>(got))
-        << "ended with errno " << std::get<game_end>(got).error;
-    EXPECT_EQ(std::get<std::string>(got), "answer");
 }
 
 }  // namespace
