@@ -51,6 +51,13 @@ const pastDoubling = (page) =>
   waitFor(page, (p) => p.run(() => performance.now() - Math.max(...window.presses)), (since) => since > 500,
     "500 ms after the last press");
 
+// The word left unanswered by the double: the next line, x, answers it.
+async function unanswered(page, what) {
+  await page.type("x\n");
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `${what} answered the word:\n${text}`);
+}
+
 for (const ms of [30, 80, 150, 300, 450]) {
   browserCase(`takes an Enter ${ms} ms after the one that started the game as part of it, which answers nothing`,
     { serial: true }, async ({ page, skip, note }) => {
@@ -59,9 +66,7 @@ for (const ms of [30, 80, 150, 300, 450]) {
       await page.pressTwice("Enter", ms);
       await waitForPrompt(page, answerPrompt);
       if ((await apart(page, skip, note, true)) === null) return;
-      await page.type("x\n"); // the first line to answer the word, if the second Enter sent none
-      const text = await waitForPrompt(page, question);
-      assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the second Enter answered the word:\n${text}`);
+      await unanswered(page, "the second Enter");
     });
 }
 
@@ -93,9 +98,7 @@ browserCase("takes an Enter 150 ms after a click on Play again as part of it, wh
     await page.press("Enter");
     await waitForGame(page, 2);
     if ((await apart(page, skip, note, true)) === null) return;
-    await page.type("x\n");
-    const text = await waitForPrompt(page, question);
-    assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the Enter after Play again answered the word:\n${text}`);
+    await unanswered(page, "the Enter after Play again");
   });
 
 browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which answers nothing", { serial: true },
@@ -108,9 +111,7 @@ browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which a
     await page.pressTwice("Enter", 100);
     await waitForRound(page, 2);
     if ((await apart(page, skip, note, true)) === null) return;
-    await page.type("x\n");
-    const text = await waitForPrompt(page, question);
-    assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `the Enter after yes answered the word:\n${text}`);
+    await unanswered(page, "the Enter after yes");
   });
 
 browserCase("takes an Enter 100 ms after the Enter of no as part of it, which starts no game", { serial: true },
