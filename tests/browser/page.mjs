@@ -124,12 +124,15 @@ export async function playRounds(page, rounds) {
 }
 
 // Waits until a press now would be no double of the page's last one (an
-// empty Enter within 500 ms of it is), then presses Enter for a new game,
-// as a player who ended a game starts the next.
+// empty Enter within 500 ms of it is): 500 ms on the page's clock.
+export const pastDoubling = (page) =>
+  waitFor(page, (p) => p.run(() => performance.now() - lastPress), (since) => since >= 500, "500 ms after the last press");
+
+// Presses Enter for a new game, once it would be no double of the last
+// press, as a player who ended a game starts the next.
 export async function playAgain(page) {
   const games = gamesIn(await transcriptOf(page));
-  await waitFor(page, (p) => p.run(() => performance.now() - lastPress), (since) => since >= 500,
-    "500 ms after the last press");
+  await pastDoubling(page);
   await page.press("Enter");
   return waitForGame(page, games + 1);
 }

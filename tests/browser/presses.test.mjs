@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, endings, gamesIn, pause, question, start, transcriptOf, verdictAfter, waitFor, waitForEnd,
+  answerPrompt, endWithNo, endings, gamesIn, pastDoubling, pause, question, start, transcriptOf, verdictAfter, waitForEnd,
   waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
 
@@ -44,12 +44,6 @@ async function apart(page, skip, note, within) {
   skip(`its driver's presses came ${gap} ms apart, not ${within ? "under" : "over"} 500`);
   return null;
 }
-
-// After a press that may have started nothing, waits until a press now
-// would be no double of it: until 500 ms have passed on the page's clock.
-const pastDoubling = (page) =>
-  waitFor(page, (p) => p.run(() => performance.now() - Math.max(...window.presses)), (since) => since > 500,
-    "500 ms after the last press");
 
 // The word left unanswered by the double: the next line, x, answers it.
 async function unanswered(page, what) {
