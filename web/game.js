@@ -78,22 +78,20 @@ function show(text, style = "") {
   keepInView();
 }
 
-// Text for a live region, told from what it holds: a screen reader may
-// take the same text twice in a row for one announcement, so text put in
-// ends in a no-break space every other time, and is heard again.
-const fresh = (region, text) => (region.textContent.endsWith("\u00a0") ? text : `${text}\u00a0`);
-
 // What a screen reader says of the game: the text the game writes, as it
 // comes, without its separator lines, and without a round's text that
 // shows a word, whose letters are said instead (spellWord). The page says
 // it in a live region of its own, after any letters, rather than leave it
 // to the transcript, whose changes each engine tells in its own order and
-// way.
+// way. A screen reader may take the same text twice in a row for one: a
+// text said again ends in a no-break space every other time.
+let sayings = 0;
 function say(text) {
   const words = text.split("\n").map((line) => line.trim()).filter((line) => line && !/^-+$/.test(line)).join("\n");
   if (!words) return;
+  sayings += 1;
   const node = document.createElement("span");
-  node.textContent = fresh(said, words);
+  node.textContent = words + (sayings % 2 === 0 ? "\u00a0" : "");
   said.replaceChildren(node);
 }
 
@@ -126,9 +124,12 @@ function labelField(lastLine) {
 // letter, so that speech does not read it as a word, and says it again on
 // the player's asking: the letters alone, in a live region that is heard
 // at once, ahead of the round's text, which it stands for (it comes before
-// the transcript in the page, as browsers tell of changes in page order),
-// heard again when asked for again, or drawn again (fresh).
+// the transcript in the page, as browsers tell of changes in page order). A screen reader
+// may take the same text twice in a row for one announcement: every other
+// time the letters end in a no-break space, so that a word asked for
+// again, or drawn again, is heard again.
 let wordToSpell = null;
+let spellings = 0;
 // Whether the round's text that goes with the word spelled has been shown.
 let spokenRound = true;
 function spellWord(shown) {
@@ -137,7 +138,8 @@ function spellWord(shown) {
     spelled.textContent = "";
     return;
   }
-  spelled.textContent = fresh(spelled, [...shown].join(", "));
+  spellings += 1;
+  spelled.textContent = [...shown].join(", ") + (spellings % 2 === 0 ? "\u00a0" : "");
 }
 
 // ---- What the game reads and writes -----------------------------------------
