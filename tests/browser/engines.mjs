@@ -12,10 +12,11 @@
 // open(url, viewport) gives a page that can: type(text), press(key, mods),
 // pressTwice(key, ms) (a key pressed again ms after it was), hold(key,
 // repeats) (a held key and its repeats), click(x, y), rightClick(x, y),
-// drag(x1, y1, x2, y2) and tap(x, y) at points of the viewport, run(function,
-// ...args) in the page, hide() and show() itself (another tab in front, or
-// its window minimized), resize(viewport), goto(url) and reload(), and take
-// a screenshot(file). What a driver cannot do is null: offline(on) (the
+// drag(x1, y1, x2, y2), tap(x, y) and wheel(x, y, dy) (the wheel turned dy
+// pixels down, or up where less than 0) at points of the viewport,
+// run(function, ...args) in the page, hide() and show() itself (another tab
+// in front, or its window minimized), resize(viewport), goto(url) and
+// reload(), and take a screenshot(file). What a driver cannot do is null: offline(on) (the
 // browser's offline mode), cdp(method, params) (Chromium's DevTools
 // protocol), throttle(rate) (the CPU that many times slower), insertText(text)
 // (text put in without a key, as predictive text and dictation do),
@@ -128,6 +129,10 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
           await page.mouse.up();
         },
         tap: (x, y) => page.touchscreen.tap(x, y),
+        async wheel(x, y, dy) {
+          await page.mouse.move(x, y);
+          await page.mouse.wheel({ deltaY: dy });
+        },
         // CDP's Input.insertText: an input event with no key, as an input
         // method sends it.
         insertText: chromium ? (text) => page.keyboard.sendCharacter(text) : null,
@@ -259,6 +264,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         drag: (x1, y1, x2, y2) => at(x1, y1).press().move({ x: Math.round(x2), y: Math.round(y2),
           origin: Origin.VIEWPORT, duration: 100 }).release().perform(),
         tap: (x, y) => at(x, y).click().perform(),
+        wheel: (x, y, dy) => session.actions().scroll(Math.round(x), Math.round(y), 0, Math.round(dy)).perform(),
         insertText: null,
         keyAt: null,
         pinch: null,

@@ -6,8 +6,8 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  endings, fieldOf, focusedOf, playRounds, question, reversed, rightClickKeepsSelection, selectInTranscript, shownWord,
-  start, verdictAfter,
+  endings, fieldOf, focusedOf, playRounds, question, reversed, rightClickKeepsSelection, scrollToTop, selectInTranscript,
+  shownWord, start, verdictAfter,
   waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 import { phone } from "./engines.mjs";
@@ -137,17 +137,16 @@ browserCase("ends the game with Ctrl+C typed with the focus on no control", asyn
 });
 
 // The focus goes back to the field without scrolling: the view stays where
-// the player was reading.
+// the player scrolled it to read.
 browserCase("puts the focus back in the field without scrolling the view away from where the player reads",
   { viewport: phone }, async ({ page }) => {
     await start(page);
     await playRounds(page, 5);
-    const [x, y] = await page.run(() => {
-      scrollTo(0, 0);
-      const heading = document.querySelector("h1").getBoundingClientRect();
-      return [heading.left + 10, heading.top + 10];
-    });
+    await scrollToTop(page);
+    const [x, y] = await page.run(clickPoints["the heading"]);
     await page.click(x, y);
-    const after = await page.run(() => ({ focused: document.activeElement.id, scrollY }));
+    // What the click scrolls, it has scrolled by the next frame but one.
+    const after = await page.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(
+      () => resolve({ focused: document.activeElement.id, scrollY })))));
     assert.deepEqual(after, { focused: "answer", scrollY: 0 }, "the focus and the view after a click on the heading");
   });

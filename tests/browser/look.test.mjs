@@ -7,8 +7,8 @@ import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, outDir } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, endings, fieldOf, focusedOf, playRounds, question, shownWord, start, startInstruction, waitFor,
-  waitForEnd, waitForPrompt, waitForReady,
+  answerPrompt, endWithNo, endings, fieldOf, focusedOf, playRounds, question, scrollToTop, shownWord, start, startInstruction,
+  waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 
 // The contrast ratio of two CSS colours, as WCAG defines it.
@@ -66,8 +66,8 @@ browserCase("leaves the view where a pinch-zoom puts it", { viewport: phone }, a
   if (!page.pinch) return skip("its driver cannot pinch");
   await start(page);
   await playRounds(page, 4);
+  await scrollToTop(page);
   await page.run(() => {
-    scrollTo(0, 0);
     window.resizes = 0;
     visualViewport.addEventListener("resize", () => { window.resizes += 1; });
   });
@@ -246,18 +246,15 @@ for (const { what, height, blur, moves } of [
   { what: "shrinks while the field has the focus", height: 450, blur: false, moves: true },
 ]) {
   browserCase(`${moves ? "brings the field into view" : "leaves the view where it is"} when the visible area ${what}`,
-    { viewport: phone }, async ({ page, skip }) => {
-      if (engine === "firefox" && !blur && !moves) {
-        return skip("the engine itself scrolls a focused field into view when the view grows, whatever the page does");
-      }
+    { viewport: phone }, async ({ page }) => {
       await start(page);
       await playRounds(page, 5);
-      await page.run((away) => {
-        if (away) document.activeElement.blur();
-        scrollTo(0, 0);
+      if (blur) await page.run(() => document.activeElement.blur());
+      await scrollToTop(page);
+      await page.run(() => {
         window.resizes = 0;
         visualViewport.addEventListener("resize", () => { window.resizes += 1; });
-      }, blur);
+      });
       await page.resize({ ...phone, height });
       // The page's own listener ran before the one counted here.
       await waitFor(page, (p) => p.run(() => window.resizes), (count) => count > 0, "the resize");

@@ -123,6 +123,14 @@ export async function playRounds(page, rounds) {
   }
 }
 
+// Scrolls the view to the page's top as a player does, with the wheel
+// over the page: Firefox, as a phone, brings a focused field back into
+// view after a script's scroll, though not after the player's.
+export async function scrollToTop(page) {
+  await page.wheel(100, 100, -10000);
+  await waitFor(page, (p) => p.run(() => scrollY), (y) => y === 0, "the view scrolled to the top by the wheel");
+}
+
 // Waits until a press now would be no double of the page's last one (an
 // empty Enter within 500 ms of it is): 500 ms on the page's clock.
 export const pastDoubling = (page) =>
