@@ -137,6 +137,7 @@ bool asleep(pid_t process) {
 // end the wait by itself.
 TEST(ConsoleWait, WaitsAgainAfterASignal) {
     for (const bool nonblocking : {true, false}) {
+        SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
         ASSERT_EQ(pipe(handled_pipe), 0);
         struct sigaction action {};
         action.sa_handler = note_signal;  // no SA_RESTART: the wait fails with EINTR
@@ -168,10 +169,8 @@ TEST(ConsoleWait, WaitsAgainAfterASignal) {
             close(end);
         }
         ASSERT_TRUE(std::holds_alternative<std::string>(got))
-            << (nonblocking ? "non-blocking" : "blocking") << ": ended with errno "
-            << std::get<game_end>(got).error;
-        EXPECT_EQ(std::get<std::string>(got), "answer")
-            << (nonblocking ? "non-blocking" : "blocking");
+            << "ended with errno " << std::get<game_end>(got).error;
+        EXPECT_EQ(std::get<std::string>(got), "answer");
     }
 }
 

@@ -478,6 +478,8 @@ field.addEventListener("beforeinput", (event) => {
 document.addEventListener("keydown", (event) => {
   if (broken || event.defaultPrevented || composing(event) || event.altKey || event.metaKey) return;
   const letter = controlLetter(event);
+  // A character typed, not a Ctrl key's.
+  const character = event.key?.length === 1 && !event.ctrlKey;
   if (letter === "c" && game && !textSelected()) {
     // The interrupt key: the game ends at once, as by the signal.
     event.preventDefault();
@@ -492,12 +494,12 @@ document.addEventListener("keydown", (event) => {
     pressed(event);
     startGame();
   } else if (game && !isControl(event.target) &&
-             ((event.key?.length === 1 && !event.ctrlKey) || event.key === "Enter" ||
+             (character || event.key === "Enter" ||
               event.key === "Backspace" || letter === "d" || letter === "v")) {
     // What is typed at the page goes to the field, as at a terminal window.
     focusField();
     lineKey(event);
-  } else if (event.key?.length === 1 && event.key !== " " && !event.ctrlKey && !editable(event.target)) {
+  } else if (character && event.key !== " " && !editable(event.target)) {
     // And a character typed on a button or the help, game or none: Firefox
     // would start its quick find on ' or /, which takes the keys after it.
     focusField();

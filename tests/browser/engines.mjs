@@ -16,14 +16,15 @@
 // pixels down, or up where less than 0) at points of the viewport,
 // run(function, ...args) in the page, hide() and show() itself (another tab
 // in front, or its window minimized), resize(viewport), goto(url) and
-// reload(), and take a screenshot(file). What a driver cannot do is null: offline(on) (the
-// browser's offline mode), cdp(method, params) (Chromium's DevTools
-// protocol), throttle(rate) (the CPU that many times slower), insertText(text)
-// (text put in without a key, as predictive text and dictation do),
-// keyAt(key, code, mods) (a key whose character and place differ, as on
-// another layout), pinch(x, y, scale), scheme(light|dark),
-// accessibilityTree(), rendererKiB() (the memory of the page's process),
-// errors (console errors) and requests (every URL the page asked for).
+// reload(), and take a screenshot(file). What a driver cannot do is null:
+// offline(on) (the browser's offline mode), cdp(method, params)
+// (Chromium's DevTools protocol), throttle(rate) (the CPU that many times
+// slower), insertText(text) (text put in without a key, as predictive text
+// and dictation do), keyAt(key, code, mods) (a key whose character and
+// place differ, as on another layout), pinch(x, y, scale),
+// scheme(light|dark), accessibilityTree(), rendererKiB() (the memory of
+// the page's process), errors (console errors) and requests (every URL the
+// page asked for).
 import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { machine } from "node:os";

@@ -82,8 +82,11 @@ function instrument() {
   // it: that press is the one a doubled press counts from.
   const startGame = window.startGame;
   window.startGame = () => {
-    if (game === null && !broken) note({ kind: "start", at: window.event?.timeStamp ?? performance.now() });
-    return startGame();
+    const at = window.event?.timeStamp ?? performance.now();
+    const idle = game === null;
+    const starting = startGame();
+    if (idle && game !== null) note({ kind: "start", at });
+    return starting;
   };
   // One observer for both, so that their records come in the order made.
   const status = document.getElementById("status");
