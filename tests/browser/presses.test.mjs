@@ -32,17 +32,21 @@ const recordPresses = (page) => page.run(() => {
 });
 const pressesOf = (page) => page.run(() => window.presses);
 
-// Skips where the last two presses did not come on the side of the 500 ms
-// that the case is about.
-async function apart(page, skip, note, within) {
+// Where the last two presses came on the side of the 500 ms that the case
+// is about, waits for what they did (settled) and gives what that gives;
+// else skips, and gives null. The side is read first, as the presses are
+// made: what they do, and so what there is to wait for, depends on it.
+async function apart(page, skip, note, within, settled) {
   const [first, second] = (await pressesOf(page)).slice(-2);
   const gap = Math.round(second - first);
-  const shown = await page.run(() => window.wordsShownAt);
-  const word = shown.find((at) => at > first);
+  if (within !== gap < 500) {
+    skip(`its driver's presses came ${gap} ms apart, not ${within ? "under" : "over"} 500`);
+    return null;
+  }
+  const result = await settled();
+  const word = (await page.run(() => window.wordsShownAt)).find((at) => at > first);
   note(`the presses came ${gap} ms apart${word ? `; the word ${Math.round(word - first)} ms after the first` : ""}`);
-  if (within === gap < 500) return gap;
-  skip(`its driver's presses came ${gap} ms apart, not ${within ? "under" : "over"} 500`);
-  return null;
+  return result;
 }
 
 // The word left unanswered by the double: the next line, x, answers it.
@@ -58,8 +62,7 @@ for (const ms of [30, 80, 150, 300, 450]) {
       await waitForReady(page);
       await recordPresses(page);
       await page.pressTwice("Enter", ms);
-      await waitForPrompt(page, answerPrompt);
-      if ((await apart(page, skip, note, true)) === null) return;
+      if ((await apart(page, skip, note, true, () => waitForPrompt(page, answerPrompt))) === null) return;
       await unanswered(page, "the second Enter");
     });
 }
@@ -72,8 +75,8 @@ browserCase("judges an Enter on an empty answer 600 ms after the word a wrong wo
     await waitForPrompt(page, answerPrompt);
     await pause(600);
     await page.press("Enter");
-    if ((await apart(page, skip, note, false)) === null) return;
-    const text = await waitForPrompt(page, question);
+    const text = await apart(page, skip, note, false, () => waitForPrompt(page, question));
+    if (text === null) return;
     assert.ok(text.endsWith(verdictAfter("", "Wrong word!\nYou lost!")), `the empty answer was not judged:\n${text}`);
   });
 
@@ -90,8 +93,7 @@ browserCase("takes an Enter 150 ms after a click on Play again as part of it, wh
     await page.click(x, y);
     await pause(150);
     await page.press("Enter");
-    await waitForGame(page, 2);
-    if ((await apart(page, skip, note, true)) === null) return;
+    if ((await apart(page, skip, note, true, () => waitForGame(page, 2))) === null) return;
     await unanswered(page, "the Enter after Play again");
   });
 
@@ -103,8 +105,7 @@ browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which a
     await waitForPrompt(page, question);
     await page.type("yes");
     await page.pressTwice("Enter", 100);
-    await waitForRound(page, 2);
-    if ((await apart(page, skip, note, true)) === null) return;
+    if ((await apart(page, skip, note, true, () => waitForRound(page, 2))) === null) return;
     await unanswered(page, "the Enter after yes");
   });
 
@@ -116,8 +117,9 @@ browserCase("takes an Enter 100 ms after the Enter of no as part of it, which st
     await waitForPrompt(page, question);
     await page.type("no");
     await page.pressTwice("Enter", 100);
-    assert.equal(await waitForEnd(page), endings.no);
-    if ((await apart(page, skip, note, true)) === null) return;
+    const ending = await apart(page, skip, note, true, () => waitForEnd(page));
+    if (ending === null) return;
+    assert.equal(ending, endings.no);
     // A game started by the second Enter would have emptied the page's word
     // and hidden its button as the Enter was handled.
     const after = await page.run(() => [document.getElementById("status").textContent,
