@@ -23,6 +23,7 @@ import { createServer } from "node:http";
 import { gzipSync } from "node:zlib";
 import { tmpdir } from "node:os";
 import path from "node:path";
+import { sitePath } from "./harness.mjs";
 import { waitFor } from "./page.mjs";
 
 const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
@@ -141,23 +142,30 @@ export const workerActive = (page) =>
 
 // The caches the page's origin holds, by name: the paths each keeps with
 // the status of each, and the release of the page it keeps ("-" where it
-// keeps none).
-export const cachesOf = (page) => page.run(async () => {
+// keeps none). Each is read by asking it for the site's files, by the
+// folder its name gives: caches.open() would make again a cache that the
+// worker deleted after caches.keys() listed it, an empty one that would
+// then stay for good (Firefox, as a worker activated while a case looked).
+const siteFiles = () => readdirSync(sitePath).filter((name) => name !== "service-worker.js")
+  .map((name) => (name === "index.html" ? "" : name));
+export const cachesOf = (page) => page.run(async (files) => {
   const found = {};
   for (const name of await caches.keys()) {
-    const cache = await caches.open(name);
+    const folder = name.split(" ")[1] ?? location.href;
     const kept = [];
     let release = "-";
-    for (const request of await cache.keys()) {
-      const response = await cache.match(request);
-      kept.push(`${new URL(request.url).pathname} ${response.status}`);
+    for (const file of files) {
+      const url = new URL(file, folder);
+      const response = await caches.match(url.href, { cacheName: name, ignoreVary: true });
+      if (!response) continue;
+      kept.push(`${url.pathname} ${response.status}`);
       const meta = (await response.clone().text()).match(/<meta name="tolvane-words-release" content="([^"]+)">/);
       if (meta) release = meta[1];
     }
-    found[name] = { files: kept.sort(), release };
+    if (await caches.has(name)) found[name] = { files: kept.sort(), release };
   }
   return found;
-});
+}, siteFiles());
 
 // The name of the cache that the copy of the site at a URL keeps a release
 // in.

@@ -30,7 +30,8 @@
 // 20261216 unless set); a failing run is shrunk to the shortest it finds
 // within TOLVANE_MONKEY_SHRINK_SECONDS (300 unless set), and printed with
 // the seed, that run, and the command that replays it (TOLVANE_MONKEY_PATH
-// and TOLVANE_MONKEY_COMMANDS). A run the shrinking leaves unfinished at
+// and TOLVANE_MONKEY_COMMANDS); a replay plays that one run, in the time
+// its events take, and is not shrunk again. A run the shrinking leaves unfinished at
 // that time still fails. "^" is never typed, so that an answer cannot look
 // like Ctrl+C's echo.
 // Usage: node --test-reporter=tap monkey.test.mjs ENGINE SITE NODE_MODULES FIXTURES OUTDIR
@@ -40,7 +41,7 @@ import path from "node:path";
 import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
+  answerPrompt, controls, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
   focusedOf, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForReady, welcome,
 } from "./page.mjs";
 
@@ -57,10 +58,21 @@ const replay = { path: process.env.TOLVANE_MONKEY_PATH, commands: process.env.TO
 // the game and every piece of text it adds to the transcript or its word
 // on a game's end, in the order they happen, with the page's clock (which
 // the game's clock reads); and keeps console errors and what was thrown.
-function instrument() {
-  const monkey = { seq: 0, log: [], errors: [], seen: "", clicks: 0 };
+function instrument(controls) {
+  const monkey = { seq: 0, log: [], errors: [], seen: "", clicks: 0, pressedOn: null };
   window.monkey = monkey;
   addEventListener("click", () => { monkey.clicks += 1; }, true);
+  // Where the last press of a button or a finger came down, as its own
+  // event says: on a control, in the page off them, or outside its content
+  // (on a scroll bar). The layout may have moved since the run looked at
+  // the point it pressed.
+  for (const type of ["pointerdown", "mousedown"]) {
+    addEventListener(type, (event) => {
+      const { clientWidth, clientHeight } = document.documentElement;
+      monkey.pressedOn = event.clientX >= clientWidth || event.clientY >= clientHeight ? "outside"
+        : event.target?.closest?.(controls) ? "control" : "area";
+    }, true);
+  }
   const note = (entry) => monkey.log.push({ seq: ++monkey.seq, t: performance.now(), ...entry });
   // Each press that may start a game or send a line, by its event's time
   // stamp; and each line sent, with the time stamp of the event that sent
@@ -365,7 +377,7 @@ async function verify(model, page, { startsGame = false } = {}) {
 // focus is not on a control that takes Enter for itself.
 async function enterStarts(model, page) {
   if (model.checker.phase !== "idle" || model.hidden) return false;
-  return page.run(() => !document.activeElement?.closest?.("summary, details") && game === null);
+  return page.run(() => !document.activeElement?.closest?.("summary, details") && !document.getElementById("start").hidden);
 }
 
 // An event: its name, what it does, and whether it is an Enter, which
@@ -390,18 +402,17 @@ class Event {
 }
 const event = (name, act, enter = false) => new Event(name, act, enter);
 
-// Where a point of the viewport falls: on a control, off them in the page,
-// or outside the page on a scroll bar, where a click moves no focus.
-const pointIn = (page, at) => page.run((x, y) => {
-  const px = innerWidth * x;
-  const py = innerHeight * y;
-  const { clientWidth, clientHeight } = document.documentElement;
-  const control = document.elementFromPoint(px, py)?.closest?.(controlSelector);
-  return { x: px, y: py, kind: px >= clientWidth || py >= clientHeight ? "outside" : control ? "control" : "area" };
-}, at.x, at.y);
-const clicked = (model, point) => {
-  if (point.kind !== "outside") model.lastFocus = point.kind;
-};
+// A point of the viewport; and a press there, which moves the focus by
+// what it came down on: a control, or the page off them (a press on a
+// scroll bar moves none). What is there is read from the press's own
+// event, since the page may move between a look and a press.
+const pointIn = (page, at) => page.run((x, y) => ({ x: innerWidth * x, y: innerHeight * y }), at.x, at.y);
+async function pressAt(model, page, point, press) {
+  await page.run(() => { window.monkey.pressedOn = null; });
+  await press(point.x, point.y);
+  const on = await page.run(() => window.monkey.pressedOn);
+  if (on === "control" || on === "area") model.lastFocus = on;
+}
 
 // The events, as fast-check makes them.
 function eventsOf(fc) {
@@ -451,21 +462,19 @@ function eventsOf(fc) {
       })) },
     { weight: 8, arbitrary: where.map((at) => event(`click at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
       async (m, p) => {
-        const point = await pointIn(p, at);
-        await p.click(point.x, point.y);
-        clicked(m, point);
+        await pressAt(m, p, await pointIn(p, at), p.click);
       })) },
     { weight: 3, arbitrary: where.map((at) => event(`tap at ${at.x.toFixed(2)},${at.y.toFixed(2)} of the view`,
       async (m, p) => {
-        const point = await pointIn(p, at);
         // The browser makes a tap's mouse events and click later, in tasks
         // of their own: the tap is over once its click has come.
-        const clicks = await p.run(() => window.monkey.clicks);
-        await p.tap(point.x, point.y);
-        for (const until = Date.now() + 1000; Date.now() < until; await pause(10)) {
-          if (await p.run(() => window.monkey.clicks) > clicks) break;
-        }
-        clicked(m, point);
+        await pressAt(m, p, await pointIn(p, at), async (x, y) => {
+          const clicks = await p.run(() => window.monkey.clicks);
+          await p.tap(x, y);
+          for (const until = Date.now() + 1000; Date.now() < until; await pause(10)) {
+            if (await p.run(() => window.monkey.clicks) > clicks) break;
+          }
+        });
       })) },
     { weight: 2, arbitrary: fc.double({ min: 0, max: 0.99, noNaN: true }).map((where) =>
       event(`select a piece of the transcript ${where.toFixed(2)} of the way into it, and right-click it`, async (m, p) => {
@@ -543,7 +552,7 @@ function property(browser, totals, control, rightClickKeepsSelection) {
       await waitFor(page, focusedOf, (id) => id === "answer", "the page ready, its field focused");
       const model = newModel(rightClickKeepsSelection);
       try {
-        await page.run(instrument);
+        await page.run(instrument, controls);
         const real = new Proxy(page, { get: (target, key) => {
           if (control.stopped) throw new Error("the run was stopped");
           return target[key];
@@ -559,6 +568,56 @@ function property(browser, totals, control, rightClickKeepsSelection) {
       totals.wins += model.checker.wins;
     });
 }
+
+// Seed 20261221's first run failed on a loaded machine: the run looked at
+// a point in the page off its controls, the page moved the Keys help's
+// summary under it as the game wrote, and the click there focused the
+// summary, where the run still took the click to be in the page. Here the
+// game writes between the look and the click, whatever the machine's
+// speed: the point looked at lies as far below the summary as the round
+// that "yes" starts will move it down.
+browserCase("takes a click as landing where its own event says, after the page moved a control under it",
+  { own: true }, async ({ browser }) => {
+    const page = await browser.open(pageUrl, sizes.desktop);
+    try {
+      await waitFor(page, focusedOf, (id) => id === "answer", "the page ready, its field focused");
+      const model = newModel(false);
+      await page.run(instrument, controls);
+      await page.press("Enter");
+      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
+        (text) => text.endsWith(answerPrompt), "the first word");
+      await verify(model, page);
+      await page.type("x\n");
+      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
+        (text) => text.endsWith(question), "the question");
+      await verify(model, page);
+      // The line with "yes", and the five of the next round up to its
+      // prompt, come before the summary.
+      const below = () => page.run(() => {
+        const box = document.querySelector("#keys summary").getBoundingClientRect();
+        const line = parseFloat(getComputedStyle(document.getElementById("game")).lineHeight);
+        return { x: (box.left + 20) / innerWidth, y: (box.top + box.height / 2 + 6 * line) / innerHeight };
+      });
+      let at = await below();
+      if (at.y > 0.95) {
+        await page.wheel(100, 100, 700 * (at.y - 0.8));
+        at = await below();
+      }
+      const point = await pointIn(page, at);
+      const looked = await page.run((x, y) => document.elementFromPoint(x, y)?.closest?.("summary") === null, point.x, point.y);
+      assert.ok(looked, "the point looked at is off the summary before the round is written");
+      await page.type("yes\n");
+      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
+        (text) => text.endsWith(answerPrompt) && text.includes(runningAgain), "the second word");
+      await verify(model, page);
+      await pressAt(model, page, point, page.click);
+      assert.equal(await page.run(() => window.monkey.pressedOn), "control", "what the click landed on");
+      await verify(model, page);
+      assert.equal(await focusedOf(page), "SUMMARY", "the focus after the click");
+    } finally {
+      await page.close();
+    }
+  });
 
 browserCase("plays the seeded monkey run: random events, the page checked after each",
   { own: true, limit: 40 * 60 * 1000 }, async ({ browser, note }) => {
@@ -583,14 +642,19 @@ browserCase("plays the seeded monkey run: random events, the page checked after 
       }
       if (!found.failed) continue;
       // Then the failure shrunk, for a time at most; a shrinking cut off
-      // gives the shortest run found by then, and fails all the same.
-      control.stopped = false;
-      const shrunk = await fc.check(property(browser, { ...totals }, control, keeps), {
-        seed, numRuns: 1, path: found.counterexamplePath,
-        interruptAfterTimeLimit: shrinkSeconds * 1000, markInterruptAsFailure: true,
-      });
-      control.stopped = true;
-      const result = shrunk.failed && shrunk.counterexample ? shrunk : found;
+      // gives the shortest run found by then, and fails all the same. A
+      // replay is not shrunk again: it fails as it comes, in the time its
+      // events take.
+      let shrunk = null;
+      if (!replay.path) {
+        control.stopped = false;
+        shrunk = await fc.check(property(browser, { ...totals }, control, keeps), {
+          seed, numRuns: 1, path: found.counterexamplePath,
+          interruptAfterTimeLimit: shrinkSeconds * 1000, markInterruptAsFailure: true,
+        });
+        control.stopped = true;
+      }
+      const result = shrunk?.failed && shrunk.counterexample ? shrunk : found;
       const commands = fc.stringify(result.counterexample).match(/replayPath="([^"]*)"/)?.[1] ?? "";
       assert.fail(`${fc.defaultReportMessage(result)}\n${result.errorInstance?.stack ?? result.errorInstance}\n` +
         `replay: TOLVANE_MONKEY_SEED=${result.seed} TOLVANE_MONKEY_PATH=${result.counterexamplePath} ` +
