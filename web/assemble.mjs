@@ -59,7 +59,7 @@ const page = coloured(readFileSync(template, "utf8"))
   .replace("@DESCRIPTION@", () => description)
   .replace("@CSP@", () => policy)
   .replace("@CSS@", () => style)
-  .replace("@SCRIPTS@", () => [code, ...scripts.map((text) => `<script>${text}</script>`)].join("\n"));
+  .replace("@SCRIPTS@", () => [...scripts.map((text) => `<script>${text}</script>`), code].join("\n"));
 
 // The files the worker keeps, as a host serves them: the page by its
 // folder's URL first (index.html is the same file), then the others.

@@ -35,13 +35,20 @@ field.maxLength = longestLine;
 // press made twice.
 const doubledWithin = 500;
 
-// The game's code, compiled once; each game is a new instance of it. It is
-// decoded in a task of its own, after the page has been drawn, so that no
-// task at the page's start keeps a key waiting on a slow phone.
+// The game's code, compiled once; each game is a new instance of it. It
+// stands after this script in the page, so that the browser parses it in
+// a task of its own, not in the one that runs this script; and it is
+// decoded in a task of its own too, once the page has been parsed, so that
+// no task at the page's start keeps a key waiting on a slow phone.
 const compiled = (async () => {
   if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
+  if (document.readyState === "loading") {
+    await new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }));
+  }
   await new Promise((resolve) => setTimeout(resolve, 0));
-  const text = atob(document.getElementById("game-code").textContent);
+  const base64 = document.getElementById("game-code").textContent;
+  if (Uint8Array.fromBase64) return WebAssembly.compile(Uint8Array.fromBase64(base64));
+  const text = atob(base64);
   const code = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) code[i] = text.charCodeAt(i);
   return WebAssembly.compile(code);
@@ -105,9 +112,15 @@ function keepInView() {
 // and the field it types into is brought back into view. A pinch-zoom
 // changes the scale, and a phone's address bar showing or hiding changes
 // the height the other way, or while the player reads elsewhere: the view
-// stays where the player put it.
-let viewScale = window.visualViewport?.scale;
-let viewHeight = window.visualViewport?.height;
+// stays where the player put it. The sizes are first read once the page
+// has been drawn (rememberView): read as the page is made, they would lay
+// it out in that task.
+let viewScale;
+let viewHeight;
+function rememberView() {
+  viewScale = window.visualViewport?.scale;
+  viewHeight = window.visualViewport?.height;
+}
 window.visualViewport?.addEventListener("resize", () => {
   const smaller = visualViewport.scale === viewScale && visualViewport.height < viewHeight;
   viewScale = visualViewport.scale;
@@ -592,6 +605,7 @@ field.hidden = false;
 startButton.hidden = false;
 keysHelp.hidden = false;
 requestAnimationFrame(() => setTimeout(() => {
+  rememberView();
   if (!broken && (document.activeElement === document.body || document.activeElement === null)) focusField();
 }, 0));
 compiled.catch(() => cannotRun(cannotRunHere));

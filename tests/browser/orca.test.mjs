@@ -3,18 +3,20 @@
 // Chromium and Firefox, and acts only on what Orca says: it waits to be
 // told to press Enter, listens for the word's letters, types the word the
 // right way round, listens for the verdict and the question, and answers.
-// It plays three rounds, round 1 included, and wins each; in a fourth it
-// asks for the word again, with F2, then answers and says no. It does so with
-// Orca's own settings, and with its reading of a page as it loads turned
-// off.
-// Each case runs in a desktop session of its own (a display, a D-Bus
-// session, a window manager, the accessibility bus), with Orca speaking
-// through speech-dispatcher into silent_speech.sh, which takes each
-// utterance's real time and logs when it began and ended. Keys are pressed
-// with xdotool, as a keyboard would press them, so that Orca sees them
-// first; the browser is started on the page's URL, as a player opens it.
-// The page is read only to time it: when each word appeared, against when
-// Orca had said its letters.
+// It plays four rounds, round 1 included, and wins each; in the fourth it
+// asks for the word again, with F2, as soon as Orca begins the letters,
+// then answers and says no. It does so with Orca's own settings, and with
+// its reading of a page as it loads turned off.
+// Each case runs alone, in a desktop session of its own (a display, a
+// D-Bus session, a window manager, the accessibility bus), with Orca
+// speaking through speech-dispatcher into silent_speech.sh, which takes
+// each utterance's real time and logs when it began and ended. Keys are
+// pressed with xdotool, as a keyboard would press them, so that Orca sees
+// them first; the browser is started on the page's URL, as a player opens
+// it. The page is read only to time it: when each word appeared, against
+// when Orca's own log says it was given the letters. What is judged is
+// what the page controls; when Orca begins to speak, which a busy machine
+// delays, is printed, and judged only by the rounds, each won.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
@@ -52,11 +54,30 @@ function utterances(log) {
     if (kind === "BEGIN") {
       said.push({ text: words, begin: Number(at), end: null, sound: null });
     } else {
-      const open = said.find((u) => u.end === null && u.text === words);
+      // The latest begun with that text: one cut short never ends.
+      const open = said.findLast((u) => u.end === null && u.text === words);
       if (open) Object.assign(open, { end: Number(at), sound: Number(sound) });
     }
   }
   return said;
+}
+
+// When Orca was first given a text, as its debug log says: the first
+// accessibility event it logged that carries the text, at or after the
+// time given (seconds since the epoch). The log gives the time of day, in
+// the session's time zone, as Orca's process and this one have it.
+function givenAt(debugLog, text, after) {
+  if (!existsSync(debugLog)) return null;
+  for (const [, clock, line] of readFileSync(debugLog, "utf8").matchAll(/^(\d\d:\d\d:\d\d\.\d+) - EVENT MANAGER: (object:.*)$/gm)) {
+    if (!line.includes(text)) continue;
+    const [hours, minutes, seconds] = clock.split(":").map(Number);
+    const day = new Date(after * 1000);
+    day.setHours(hours, minutes, 0, 0);
+    let at = day.getTime() / 1000 + seconds;
+    at += 86400 * Math.round((after - at) / 86400);
+    if (at >= after - 0.5) return at;
+  }
+  return null;
 }
 
 // The letters of a word as Orca says them: "e, v, a, h"; never a key's
@@ -122,7 +143,7 @@ async function startOrca(work, { sayAllOnLoad }) {
       // none left
     }
   };
-  return { env, log, stop };
+  return { env, log, debugLog: path.join(work, "orca.debug"), stop };
 }
 
 // The browser, started on the page as a player opens it, its window in
@@ -145,7 +166,7 @@ async function openBrowser(url, env) {
 for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined },
   { name: "its reading of a page as it loads turned off", sayAllOnLoad: false }]) {
   browserCase(`wins three rounds with Orca, acting only on what it says, with ${settings.name}`,
-    { desktop: true, limit: 240000 }, async ({ skip, note }) => {
+    { desktop: true, serial: true, limit: 240000 }, async ({ skip, note }) => {
       if (engine !== "chromium" && engine !== "firefox") {
         return skip("Orca is tried with Chromium and Firefox, the browsers it is made for");
       }
@@ -159,10 +180,11 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
       try {
         const said = () => utterances(orca.log);
         // Waits until Orca has said what test finds, after the utterance
-        // numbered from, and ended it; returns that utterance.
-        const hear = async (test, what, from = 0, limit = 30000) => {
+        // numbered from, and ended it (or begun it, where said); returns
+        // that utterance.
+        const hear = async (test, what, from = 0, limit = 30000, { begun = false } = {}) => {
           for (const until = Date.now() + limit; Date.now() < until; await pause(50)) {
-            const found = said().slice(from).find((u) => test(u.text) && u.end !== null);
+            const found = said().slice(from).find((u) => test(u.text) && (begun || u.end !== null));
             if (found) return found;
           }
           throw new Error(`Orca did not say ${what}; it said:\n${said().map((u) => u.text).join("\n")}`);
@@ -185,17 +207,20 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
 
         // Told to press Enter: the page's instruction.
         await hear((text) => text.startsWith(startInstruction), "the start instruction");
-        const timings = [];
+        const rounds = [];
         for (let round = 1; round <= 4; round++) {
           const from = said().length;
           press("Return");
-          const spelled = await hear((text) => lettersOf(text) !== null, `the letters of word ${round}`, from);
+          // In round 4 the player asks for the word again as soon as Orca
+          // begins its letters, as one who missed them does.
+          const spelled = await hear((text) => lettersOf(text) !== null, `the letters of word ${round}`, from,
+            30000, { begun: round === 4 });
           const shown = lettersOf(spelled.text);
+          let again = null;
           if (round === 4) {
-            const again = said().length;
+            const asked = said().length;
             press("F2");
-            const heard = await hear((text) => lettersOf(text) === shown, "the letters again, on F2", again);
-            note(`round 4: on F2 Orca said "${heard.text}" again, ${(heard.end - heard.begin).toFixed(2)} s long`);
+            again = await hear((text) => lettersOf(text) === shown, "the letters again, on F2", asked);
           }
           const answerFrom = said().length;
           type([...shown].reverse().join(""));
@@ -203,13 +228,15 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
           const verdict = await hear((text) => text.startsWith("You Won!") || /^(Wrong word|You took)/.test(text),
             `the verdict of round ${round}`, answerFrom);
           const appeared = (await page.evaluate(() => window.wordsAt))[round - 1];
-          timings.push({ start: spelled.begin - appeared, sound: spelled.sound });
-          note(`round ${round}: "${spelled.text}" said from ${(spelled.begin - appeared).toFixed(2)} s to ` +
-            `${(spelled.end - appeared).toFixed(2)} s after the word appeared, its sound ${spelled.sound.toFixed(2)} s long; ` +
-            `then "${verdict.text.split("\n")[0]}"`);
-          // Only what is new: the verdict and the question, and no more.
+          const given = givenAt(orca.debugLog, [...shown].join(", "), appeared);
           const heard = verdict.text.replace(/\u00a0/g, " ").replace(/\s+/g, " ").trim();
-          if (round < 4) assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
+          rounds.push({ round, shown, given: given === null ? null : given - appeared, begin: spelled.begin - appeared,
+            sound: (again ?? spelled).sound, heard });
+          note(`round ${round}: the letters "${spelled.text}" given to Orca ${given === null ? "(not in its log)" : `${(given - appeared).toFixed(2)} s`} ` +
+            `after the word appeared; Orca began them at ${(spelled.begin - appeared).toFixed(2)} s, ` +
+            `${spelled.sound === null ? "and F2 cut them short" : `their sound ${spelled.sound.toFixed(2)} s`}` +
+            `${again ? `; on F2 said again from ${(again.begin - appeared).toFixed(2)} s to ${(again.end - appeared).toFixed(2)} s` : ""}` +
+            `; then "${verdict.text.split("\n")[0]}"`);
           if (round === 1) {
             note(`what Orca said, from the page's load to the first verdict: ${said().map((u) => JSON.stringify(u.text)).join(", ")}`);
           }
@@ -219,37 +246,43 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         press("Return");
         await hear((text) => text.startsWith("The game is over: you answered no."), "the page's words on the end", endFrom);
 
-        // Each round's word, and the longest, of nine letters, is said to
-        // its end within 5 s of its showing, leaving at least 5 s of the 10
-        // to type it. The page decides how long the letters sound, and
-        // that Orca has them at once; how soon Orca starts to say them is
-        // its own, and later on a busy machine: the quickest start in the
-        // rounds stands for it. The nine letters are spelled out as the
-        // page spells a word it shows, once Orca is quiet.
+        // What the page controls, judged: that the letters reach the screen
+        // reader as the word appears (the page puts them in its live region
+        // in the very task that shows the word; 2 s is twenty times what the
+        // browser and the accessibility bus take on an idle machine), and
+        // how long they sound (a matter of the text alone: at most 4 s for
+        // the longest word, of nine letters, leaving 6 of the 10 for Orca
+        // to begin and the player to type). When Orca begins to speak is
+        // its own, later on a busy machine, and judged only by its end:
+        // every round won by a player who acts on what it says. The nine
+        // letters are spelled out as the page spells a word it shows, once
+        // Orca is quiet.
         for (let last = -1; said().length !== last; ) {
           last = said().length;
           await pause(2000);
         }
         const longest = said().length;
+        const ninth = Date.now() / 1000;
         await page.evaluate(() => spellWord("elubanrat"));
         const nine = await hear((text) => lettersOf(text) === "elubanrat", "the letters of a nine-letter word", longest);
-        const quickest = Math.min(...timings.map((timing) => timing.start));
-        note(`a nine-letter word: its letters sound ${nine.sound.toFixed(2)} s (said in ${(nine.end - nine.begin).toFixed(2)} s); ` +
-          `begun ${quickest.toFixed(2)} s after the word appeared, the quickest start in the rounds, ` +
-          `they end ${(quickest + nine.sound).toFixed(2)} s after it`);
-        for (const [round, timing] of timings.entries()) {
-          assert.ok(quickest + timing.sound <= 5,
-            `round ${round + 1}: the letters would end ${(quickest + timing.sound).toFixed(2)} s after the word appeared`);
+        const nineGiven = givenAt(orca.debugLog, "e, l, u, b, a, n, r, a, t", ninth);
+        note(`a nine-letter word: its letters sound ${nine.sound.toFixed(2)} s, given to Orca ` +
+          `${nineGiven === null ? "(not in its log)" : `${(nineGiven - ninth).toFixed(2)} s`} after the page had them; ` +
+          `Orca began the rounds' letters ${rounds.map((r) => r.begin.toFixed(2)).join(", ")} s after each word appeared`);
+        for (const { round, given, sound, heard } of rounds) {
+          assert.ok(given !== null && given <= 2, `round ${round}: the letters given to Orca ${given?.toFixed(2)} s after the word appeared`);
+          assert.ok(sound <= 4, `round ${round}: the letters sound ${sound?.toFixed(2)} s`);
+          // Only what is new: the verdict and the question, and no more.
+          assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
         }
-        assert.ok(quickest + nine.sound <= 5,
-          `a nine-letter word's letters would end ${(quickest + nine.sound).toFixed(2)} s after it appeared`);
+        assert.ok(nine.sound <= 4, `a nine-letter word's letters sound ${nine.sound.toFixed(2)} s`);
         // Only what is new is said: never a round's text, which the letters
         // stand for, nor the log's name.
         const noise = said().filter((u) => /Welcome to the Tolvane Words Game|^log$|^The game$/.test(u.text));
         assert.deepEqual(noise.map((u) => u.text), [], "what was said besides what is new");
         const [won, shownWords] = await page.evaluate(() => [document.getElementById("transcript").textContent.split("You Won!").length - 1,
           window.wordsAt.length]);
-        assert.ok(won >= 3 && shownWords === 4, `${won} rounds won of ${shownWords} played`);
+        assert.ok(won === 4 && shownWords === 4, `${won} rounds won of ${shownWords} played`);
       } finally {
         await browser?.close().catch(() => {});
         orca.stop();

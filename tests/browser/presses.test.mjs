@@ -4,7 +4,8 @@
 // one press with it, and an Enter on an empty answer 600 ms on is an
 // answer. Each case reads when the page got the presses (their events'
 // time stamps), and where the driver could not press them as far apart as
-// the case asks, it says so and skips.
+// the case asks, it says so and skips; a run in which most of them skip
+// fails.
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
@@ -49,6 +50,10 @@ async function apart(page, skip, note, within, settled) {
   return result;
 }
 
+// Each case times what it checks, and runs alone; its outcome, made or
+// skipped, is kept for the tally of them all.
+const pressCase = { serial: true, group: "presses" };
+
 // The word left unanswered by the double: the next line, x, answers it.
 async function unanswered(page, what) {
   await page.type("x\n");
@@ -58,7 +63,7 @@ async function unanswered(page, what) {
 
 for (const ms of [30, 80, 150, 300, 450]) {
   browserCase(`takes an Enter ${ms} ms after the one that started the game as part of it, which answers nothing`,
-    { serial: true }, async ({ page, skip, note }) => {
+    pressCase, async ({ page, skip, note }) => {
       await waitForReady(page);
       await recordPresses(page);
       await page.pressTwice("Enter", ms);
@@ -67,7 +72,7 @@ for (const ms of [30, 80, 150, 300, 450]) {
     });
 }
 
-browserCase("judges an Enter on an empty answer 600 ms after the word a wrong word", { serial: true },
+browserCase("judges an Enter on an empty answer 600 ms after the word a wrong word", pressCase,
   async ({ page, skip, note }) => {
     await waitForReady(page);
     await recordPresses(page);
@@ -80,7 +85,7 @@ browserCase("judges an Enter on an empty answer 600 ms after the word a wrong wo
     assert.ok(text.endsWith(verdictAfter("", "Wrong word!\nYou lost!")), `the empty answer was not judged:\n${text}`);
   });
 
-browserCase("takes an Enter 150 ms after a click on Play again as part of it, which answers nothing", { serial: true },
+browserCase("takes an Enter 150 ms after a click on Play again as part of it, which answers nothing", pressCase,
   async ({ page, skip, note }) => {
     await recordPresses(page);
     await start(page);
@@ -97,7 +102,7 @@ browserCase("takes an Enter 150 ms after a click on Play again as part of it, wh
     await unanswered(page, "the Enter after Play again");
   });
 
-browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which answers nothing", { serial: true },
+browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which answers nothing", pressCase,
   async ({ page, skip, note }) => {
     await recordPresses(page);
     await start(page);
@@ -109,7 +114,7 @@ browserCase("takes an Enter 100 ms after the Enter of yes as part of it, which a
     await unanswered(page, "the Enter after yes");
   });
 
-browserCase("takes an Enter 100 ms after the Enter of no as part of it, which starts no game", { serial: true },
+browserCase("takes an Enter 100 ms after the Enter of no as part of it, which starts no game", pressCase,
   async ({ page, skip, note }) => {
     await recordPresses(page);
     await start(page);
@@ -127,3 +132,13 @@ browserCase("takes an Enter 100 ms after the Enter of no as part of it, which st
     assert.deepEqual(after, [endings.no, false], "the page's word and its button after the second Enter");
     assert.equal(gamesIn(await transcriptOf(page)), 1, "games started");
   });
+
+// A case skips only where the driver missed the gap it asks for, which a
+// busy machine makes likelier: most of them skipped would leave the rule
+// untried, and fails.
+browserCase("made most of the presses cases at the gaps they ask", { tallies: "presses" }, ({ note, tally }) => {
+  const skipped = tally.filter((outcome) => outcome.skipped !== null);
+  note(`${tally.length - skipped.length} of ${tally.length} presses cases made${skipped.length ? `; skipped: ${skipped.map((o) => `"${o.name}" (${o.skipped})`).join("; ")}` : ""}`);
+  assert.ok(tally.length > 0, "no presses case ran before the tally");
+  assert.ok(skipped.length * 2 <= tally.length, `${skipped.length} of ${tally.length} presses cases skipped: the driver missed the gaps they ask`);
+});
