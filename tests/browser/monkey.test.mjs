@@ -19,7 +19,9 @@
 //   - a right-click keeps the selection it was made on (where the driver's
 //     own right-click keeps one);
 //   - while a game waits for an answer, and the player's last click was in
-//     the page off its controls, the field has the focus;
+//     the page off its controls (as the click's own event says: the page
+//     may move between the run's look at a point and its click there),
+//     the field has the focus;
 //   - Enter on an ended game starts a new one within 2 s, a bound only a
 //     page that hangs can miss: a game starts in well under 100 ms;
 //   - nothing goes to the console as an error, and nothing is thrown;
@@ -42,7 +44,8 @@ import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, controls, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
-  focusedOf, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForReady, welcome,
+  focusedOf, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForPrompt, waitForReady,
+  waitForRound, welcome,
 } from "./page.mjs";
 
 // fast-check, from the drivers' packages, once there are some.
@@ -584,12 +587,10 @@ browserCase("takes a click as landing where its own event says, after the page m
       const model = newModel(false);
       await page.run(instrument, controls);
       await page.press("Enter");
-      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
-        (text) => text.endsWith(answerPrompt), "the first word");
+      await waitForPrompt(page, answerPrompt);
       await verify(model, page);
       await page.type("x\n");
-      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
-        (text) => text.endsWith(question), "the question");
+      await waitForPrompt(page, question);
       await verify(model, page);
       // The line with "yes", and the five of the next round up to its
       // prompt, come before the summary.
@@ -607,8 +608,7 @@ browserCase("takes a click as landing where its own event says, after the page m
       const looked = await page.run((x, y) => document.elementFromPoint(x, y)?.closest?.("summary") === null, point.x, point.y);
       assert.ok(looked, "the point looked at is off the summary before the round is written");
       await page.type("yes\n");
-      await waitFor(page, (p) => p.run(() => document.getElementById("transcript").textContent),
-        (text) => text.endsWith(answerPrompt) && text.includes(runningAgain), "the second word");
+      await waitForRound(page, 2);
       await verify(model, page);
       await pressAt(model, page, point, page.click);
       assert.equal(await page.run(() => window.monkey.pressedOn), "control", "what the click landed on");
