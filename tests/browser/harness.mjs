@@ -11,8 +11,6 @@
 // which its browser is closed.
 // With TOLVANE_LIST_CASES set, importing a case file prints its cases
 // instead, one JSON line each: the build makes a test of each case.
-import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { test } from "node:test";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -26,8 +24,6 @@ export const pageUrl = site && pathToFileURL(path.join(sitePath, "index.html")).
 export const launchEngine = (settings = {}) => launch(engine, modules, settings);
 
 const listing = Boolean(process.env.TOLVANE_LIST_CASES);
-// Where the outcomes of a group's cases in this engine are kept.
-const outcomes = (group) => path.join(outDir, "outcomes", `${engine}-${group}`);
 export const defaultLimit = 60000;
 
 // A case: its name, and its body, which gets { t, page, browser, skip,
@@ -40,10 +36,7 @@ export const defaultLimit = 60000;
 // the browser's (see engines.mjs); options.desktop says that it starts its
 // own browser in a desktop session of its own (a display and a D-Bus
 // session, which the build gives it, one such case at a time), and gets
-// no browser. options.group names a group of cases whose outcomes are
-// kept, made or skipped; the case whose options.tallies names that group
-// runs after all of them, in the same engine, with no browser, and gets
-// their outcomes as tally: [{ name, skipped }], which it alone clears.
+// no browser.
 export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;
@@ -51,32 +44,12 @@ export function browserCase(name, options, body) {
     // A test's name for the build: no character that CMake takes apart.
     if (/[;"\\\n]/.test(name)) throw new Error(`a case's name with ; " \\ or a line end: ${name}`);
     const pattern = `^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
-    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial), desktop: Boolean(options.desktop),
-      group: options.group ?? "", tallies: options.tallies ?? "" }));
+    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial), desktop: Boolean(options.desktop) }));
     return;
   }
   test(name, { timeout: limit }, async (t) => {
-    let skipped = null;
-    const skip = (reason) => {
-      skipped = reason;
-      t.skip(`${engine}: ${reason}`);
-    };
+    const skip = (reason) => t.skip(`${engine}: ${reason}`);
     const note = (text) => t.diagnostic(`${engine}: ${text}`);
-    if (options.tallies) {
-      const folder = outcomes(options.tallies);
-      const tally = existsSync(folder)
-        ? readdirSync(folder).map((file) => JSON.parse(readFileSync(path.join(folder, file), "utf8"))) : [];
-      rmSync(folder, { recursive: true, force: true });
-      await body({ t, skip, note, tally });
-      return;
-    }
-    if (options.group) {
-      t.after(() => {
-        mkdirSync(outcomes(options.group), { recursive: true });
-        const file = `${createHash("sha256").update(name).digest("hex").slice(0, 16)}.json`;
-        writeFileSync(path.join(outcomes(options.group), file), JSON.stringify({ name, skipped }));
-      });
-    }
     if (options.desktop) {
       await body({ t, skip, note });
       return;
