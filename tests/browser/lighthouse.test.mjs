@@ -58,10 +58,20 @@ const shortOf = (lhr) => Object.values(lhr.audits)
 // what they had set to run later) for more than 50 ms, the CPU as many
 // times slower as Lighthouse's profile makes it. What else a task holds,
 // the browser's parsing and laying out of the page's text, is the
-// browser's, as on a blank page; it is shown beside it.
+// browser's, as on a blank page; it is shown beside it. The scripts' time
+// is the thread's own (the trace's thread clock, where it has one), which
+// other processes on the machine cannot lengthen, as they lengthen the
+// time by the wall clock that a task is shown with.
 const scripting = new Set(["scriptEvaluation", "scriptParseCompile"]);
+function threadTime(task) {
+  const { event, endEvent } = task;
+  if (event.tdur !== undefined) return event.tdur / 1000;
+  if (event.tts !== undefined && endEvent?.tts !== undefined) return (endEvent.tts - event.tts) / 1000;
+  return task.duration;
+}
 function scriptTime(task) {
-  return (scripting.has(task.group.id) ? task.selfTime : 0) + task.children.reduce((sum, child) => sum + scriptTime(child), 0);
+  const own = Math.max(0, threadTime(task) - task.children.reduce((sum, child) => sum + threadTime(child), 0));
+  return (scripting.has(task.group.id) ? own : 0) + task.children.reduce((sum, child) => sum + scriptTime(child), 0);
 }
 const tasksOf = ({ lhr, tasks }) => {
   const slower = lhr.configSettings.throttling.cpuSlowdownMultiplier;
