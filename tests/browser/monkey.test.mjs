@@ -33,8 +33,8 @@
 // within TOLVANE_MONKEY_SHRINK_SECONDS (300 unless set), and printed with
 // the seed, that run, and the command that replays it (TOLVANE_MONKEY_PATH
 // and TOLVANE_MONKEY_COMMANDS); a replay plays that one run, in the time
-// its events take, and is not shrunk again. A run the shrinking leaves unfinished at
-// that time still fails. "^" is never typed, so that an answer cannot look
+// its events take, and is not shrunk again. A run the shrinking leaves
+// unfinished at that time still fails. "^" is never typed, so that an answer cannot look
 // like Ctrl+C's echo.
 // Usage: node --test-reporter=tap monkey.test.mjs ENGINE SITE NODE_MODULES FIXTURES OUTDIR
 import assert from "node:assert/strict";

@@ -58,6 +58,16 @@ async function unanswered(page, what) {
   assert.ok(text.endsWith(verdictAfter("x", "Wrong word!\nYou lost!")), `${what} answered the word:\n${text}`);
 }
 
+// Starts a game, answers its word wrong, and types the reply to the
+// question with its Enter pressed twice, 100 ms apart.
+async function replyTwice(page, reply) {
+  await start(page);
+  await page.type("x\n");
+  await waitForPrompt(page, question);
+  await page.type(reply);
+  await page.pressTwice("Enter", 100);
+}
+
 // The ways of pressing: each its name and its steps, on a page whose
 // presses are recorded, with say(text) to note how it went; each gives
 // false where the driver missed the gap it asks for.
@@ -107,11 +117,7 @@ const ways = [
   {
     name: "an Enter 100 ms after the Enter of yes is part of it, which answers nothing",
     async run(page, say) {
-      await start(page);
-      await page.type("x\n");
-      await waitForPrompt(page, question);
-      await page.type("yes");
-      await page.pressTwice("Enter", 100);
+      await replyTwice(page, "yes");
       if ((await apart(page, say, true, () => waitForRound(page, 2))) === null) return false;
       await unanswered(page, "the Enter after yes");
       return true;
@@ -120,11 +126,7 @@ const ways = [
   {
     name: "an Enter 100 ms after the Enter of no is part of it, which starts no game",
     async run(page, say) {
-      await start(page);
-      await page.type("x\n");
-      await waitForPrompt(page, question);
-      await page.type("no");
-      await page.pressTwice("Enter", 100);
+      await replyTwice(page, "no");
       const ending = await apart(page, say, true, () => waitForEnd(page));
       if (ending === null) return false;
       assert.equal(ending, endings.no);
