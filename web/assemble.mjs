@@ -7,7 +7,8 @@
 // beforehand) and its service worker, which keeps all of them for use with
 // no network. The release is named by the version and a hash of every
 // file, so that a new release's worker differs from the old one's; the
-// page carries the name in a meta element. The page's
+// page carries the name in a meta element, and the worker the SHA-256 of
+// each of the other files. The page's
 // Content-Security-Policy lets it run those scripts and that style, by
 // their hashes, and the WebAssembly, and load nothing but its own
 // manifest, worker and icon; from a disk its icon is an empty data: URL,
@@ -76,6 +77,11 @@ const release = `${version}+${digest.digest("hex").slice(0, 12)}`;
 writeFileSync(path.join(outDir, "index.html"), page.replace("@RELEASE@", () => release));
 writeFileSync(path.join(outDir, path.basename(manifest)), manifestText);
 copyFileSync(icon, path.join(outDir, path.basename(icon)));
+// The decorations' SHA-256, by which the worker knows each as this
+// release's; the page it knows by the release's name in it.
+const digests = Object.fromEntries(files.slice(1).map((file) =>
+  [file, createHash("sha256").update(readFileSync(path.join(outDir, file))).digest("hex")]));
 writeFileSync(path.join(outDir, path.basename(worker)), readFileSync(worker, "utf8")
   .replace("@RELEASE@", () => release)
-  .replace("@FILES@", () => JSON.stringify(files)));
+  .replace("@FILES@", () => JSON.stringify(files))
+  .replace("@DIGESTS@", () => JSON.stringify(digests)));

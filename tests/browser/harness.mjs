@@ -15,6 +15,7 @@ import { test } from "node:test";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "./engines.mjs";
+import { listen } from "./page.mjs";
 
 const [engine, site, modules, fixtures, outDir] = process.argv.slice(2);
 export { engine, fixtures, outDir };
@@ -29,7 +30,8 @@ export const defaultLimit = 60000;
 // A case: its name, and its body, which gets { t, page, browser, skip,
 // note }: page, a page of the built site opened at options.viewport (the
 // desktop's unless said), unless options.own, where the body opens its
-// own pages from browser. skip(reason) marks the case skipped, for the
+// own pages from browser; the harness listens to the page's events
+// (page.mjs's listen) on the page it opens. skip(reason) marks the case skipped, for the
 // body to return; note(text) says how a check was made. options.limit is
 // the case's time limit in ms (defaultLimit unless said); options.serial
 // says that it times what it checks, and runs alone; options.settings are
@@ -71,6 +73,7 @@ export function browserCase(name, options, body) {
         await body({ t, browser, skip, note });
       } else {
         const page = await browser.open(pageUrl, options.viewport);
+        await listen(page);
         await body({ t, page, browser, skip, note });
       }
     } finally {

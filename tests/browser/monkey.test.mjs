@@ -27,8 +27,8 @@
 //   - nothing goes to the console as an error, and nothing is thrown;
 //   - the transcript only grows.
 // The page's own lines out and in are read from the page: its transcript,
-// through a MutationObserver, and the lines it sends the game, through its
-// send(). fast-check makes the events from the seed (TOLVANE_MONKEY_SEED,
+// through a MutationObserver, and the lines it sends the game and the games
+// it starts, through its events. fast-check makes the events from the seed (TOLVANE_MONKEY_SEED,
 // 20261216 unless set); a failing run is shrunk to the shortest it finds
 // within TOLVANE_MONKEY_SHRINK_SECONDS (300 unless set), and printed with
 // the seed, that run, and the command that replays it (TOLVANE_MONKEY_PATH
@@ -44,7 +44,7 @@ import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, controls, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
-  focusedOf, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForPrompt, waitForReady,
+  focusedOf, pageEvents, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForPrompt, waitForReady,
   waitForRound, welcome,
 } from "./page.mjs";
 
@@ -61,7 +61,7 @@ const replay = { path: process.env.TOLVANE_MONKEY_PATH, commands: process.env.TO
 // the game and every piece of text it adds to the transcript or its word
 // on a game's end, in the order they happen, with the page's clock (which
 // the game's clock reads); and keeps console errors and what was thrown.
-function instrument(controls) {
+function instrument(controls, events) {
   const monkey = { seq: 0, log: [], errors: [], seen: "", clicks: 0, pressedOn: null };
   window.monkey = monkey;
   addEventListener("click", () => { monkey.clicks += 1; }, true);
@@ -86,23 +86,15 @@ function instrument(controls) {
   document.getElementById("start").addEventListener("click", (event) => {
     if (event.detail > 0) note({ kind: "press", at: event.timeStamp });
   }, true);
-  const send = window.send;
-  window.send = (item) => {
-    const at = window.event?.timeStamp ?? performance.now();
-    const byEnter = window.event?.type === "keydown" || window.event?.type === "beforeinput";
-    note(item.end ? { kind: "end" } : { kind: "sent", text: item.text, at, byEnter });
-    return send(item);
-  };
-  // And each game started, with the time stamp of the press that started
-  // it: that press is the one a doubled press counts from.
-  const startGame = window.startGame;
-  window.startGame = () => {
-    const at = window.event?.timeStamp ?? performance.now();
-    const idle = game === null;
-    const starting = startGame();
-    if (idle && game !== null) note({ kind: "start", at });
-    return starting;
-  };
+  // The page's own events: each line sent, with the time stamp of the
+  // press that sent it and whether that was an Enter, which may double the
+  // press before it; each end of input; and each game started, with the
+  // time stamp of the press that started it, the one a doubled press
+  // counts from.
+  document.addEventListener(events.lineSent, ({ detail }) =>
+    note({ kind: "sent", text: detail.text, at: detail.timeStamp, byEnter: detail.by === "Enter" }));
+  document.addEventListener(events.inputEnded, () => note({ kind: "end" }));
+  document.addEventListener(events.gameStarted, ({ detail }) => note({ kind: "start", at: detail.timeStamp }));
   // One observer for both, so that their records come in the order made.
   const status = document.getElementById("status");
   const observer = new MutationObserver((records) => {
@@ -555,7 +547,7 @@ function property(browser, totals, control, rightClickKeepsSelection) {
       await waitFor(page, focusedOf, (id) => id === "answer", "the page ready, its field focused");
       const model = newModel(rightClickKeepsSelection);
       try {
-        await page.run(instrument, controls);
+        await page.run(instrument, controls, pageEvents);
         const real = new Proxy(page, { get: (target, key) => {
           if (control.stopped) throw new Error("the run was stopped");
           return target[key];
@@ -585,7 +577,7 @@ browserCase("takes a click as landing where its own event says, after the page m
     try {
       await waitFor(page, focusedOf, (id) => id === "answer", "the page ready, its field focused");
       const model = newModel(false);
-      await page.run(instrument, controls);
+      await page.run(instrument, controls, pageEvents);
       await page.press("Enter");
       await waitForPrompt(page, answerPrompt);
       await verify(model, page);

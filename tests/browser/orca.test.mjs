@@ -3,7 +3,9 @@
 // Chromium and Firefox, and acts only on what Orca says: it waits to be
 // told to press Enter, listens for the word's letters, types the word the
 // right way round, listens for the verdict and the question, and answers.
-// It plays four rounds, round 1 included, and wins each; in the fourth it
+// It plays four rounds, round 1 included, and wins each: the first is the
+// word of nine letters, the longest to spell, as the browser's random
+// bytes, from which the game seeds its draw, are set; in the fourth it
 // asks for the word again, with F2, as soon as Orca begins the letters,
 // then answers and says no. It does so with Orca's own settings, and with
 // its reading of a page as it loads turned off.
@@ -13,7 +15,8 @@
 // each utterance's real time and logs when it began and ended. Keys are
 // pressed with xdotool, as a keyboard would press them, so that Orca sees
 // them first; the browser is started on the page's URL, as a player opens
-// it. The page is read only to time it: when each word appeared, against
+// it. The page is read only to time it: when each word appeared (its
+// event), against
 // when Orca's own log says it was given the letters. What is judged is
 // what the page controls; when Orca begins to speak, which a busy machine
 // delays, is printed, and judged only by the rounds, each won.
@@ -27,7 +30,12 @@ import { fileURLToPath } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
 import { browserCase, engine, modulesPath, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
-import { pause, shownLabel, startInstruction } from "./page.mjs";
+import { pageEvents, pause, startInstruction } from "./page.mjs";
+
+// A seed of the game's draw, as the browser's random bytes give it, whose
+// first word is the table's one word of nine letters, the longest to
+// spell: the word shown reversed.
+const nineFirst = { seed: 46, shown: "elubanrat" };
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const tools = ["orca", "xdotool", "openbox", "espeak-ng", "/usr/libexec/at-spi-bus-launcher",
@@ -195,15 +203,20 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         await hear((text) => text === "Screen reader on.", "that it is on");
         ({ browser } = await openBrowser(host.url("/games/tolvane-words/"), orca.env));
         const page = (await browser.pages()).find((p) => p.url().startsWith("http"));
-        await page.evaluate((label) => {
-          // When each word appeared, by the system's clock, as Orca's is.
+        await page.evaluate((asked, seed) => {
+          // When each word appeared, by the system's clock, as Orca's is,
+          // as the page's event tells it.
           window.wordsAt = [];
-          const transcript = document.getElementById("transcript");
-          new MutationObserver(() => {
-            const shown = transcript.textContent.split(label).length - 1;
-            while (window.wordsAt.length < shown) window.wordsAt.push(Date.now() / 1000);
-          }).observe(transcript, { childList: true, subtree: true, characterData: true });
-        }, shownLabel);
+          document.addEventListener(asked, () => window.wordsAt.push(Date.now() / 1000));
+          // The browser's random bytes, from which the game seeds its
+          // draw, those of the seed, so that the first word is the longest.
+          const bytes = [seed & 255, (seed >> 8) & 255, (seed >> 16) & 255, seed >>> 24];
+          let next = 0;
+          crypto.getRandomValues = (array) => {
+            for (let i = 0; i < array.length; i++) array[i] = bytes[next++ % bytes.length];
+            return array;
+          };
+        }, pageEvents.answerAsked, nineFirst.seed);
 
         // Told to press Enter: the page's instruction.
         await hear((text) => text.startsWith(startInstruction), "the start instruction");
@@ -254,28 +267,17 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         // the longest word, of nine letters, leaving 6 of the 10 for Orca
         // to begin and the player to type). When Orca begins to speak is
         // its own, later on a busy machine, and judged only by its end:
-        // every round won by a player who acts on what it says. The nine
-        // letters are spelled out as the page spells a word it shows, once
-        // Orca is quiet.
-        for (let last = -1; said().length !== last; ) {
-          last = said().length;
-          await pause(2000);
-        }
-        const longest = said().length;
-        const ninth = Date.now() / 1000;
-        await page.evaluate(() => spellWord("elubanrat"));
-        const nine = await hear((text) => lettersOf(text) === "elubanrat", "the letters of a nine-letter word", longest);
-        const nineGiven = givenAt(orca.debugLog, "e, l, u, b, a, n, r, a, t", ninth);
-        note(`a nine-letter word: its letters sound ${nine.sound.toFixed(2)} s, given to Orca ` +
-          `${nineGiven === null ? "(not in its log)" : `${(nineGiven - ninth).toFixed(2)} s`} after the page had them; ` +
-          `Orca began the rounds' letters ${rounds.map((r) => r.begin.toFixed(2)).join(", ")} s after each word appeared`);
+        // every round won by a player who acts on what it says. The first
+        // word is the nine-letter one, from the seed given to the draw.
+        note(`Orca began the rounds' letters ${rounds.map((r) => r.begin.toFixed(2)).join(", ")} s after each word appeared`);
+        assert.equal(rounds[0].shown, nineFirst.shown,
+          `the first word, drawn from seed ${nineFirst.seed}: not the nine-letter one (has the game's draw changed?)`);
         for (const { round, given, sound, heard } of rounds) {
           assert.ok(given !== null && given <= 2, `round ${round}: the letters given to Orca ${given?.toFixed(2)} s after the word appeared`);
           assert.ok(sound <= 4, `round ${round}: the letters sound ${sound?.toFixed(2)} s`);
           // Only what is new: the verdict and the question, and no more.
           assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
         }
-        assert.ok(nine.sound <= 4, `a nine-letter word's letters sound ${nine.sound.toFixed(2)} s`);
         // Only what is new is said: never a round's text, which the letters
         // stand for, nor the log's name.
         const noise = said().filter((u) => /Welcome to the Tolvane Words Game|^log$|^The game$/.test(u.text));

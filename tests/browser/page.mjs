@@ -55,7 +55,34 @@ export const gamesIn = (text) => text.split(running).length - 1;
 // How many rounds it shows started.
 export const roundsIn = (text) => text.split(welcome).length - 1;
 
+// The page's events, as it documents them: each a CustomEvent on the
+// document.
+export const pageEvents = {
+  gameStarted: "tolvane-words:game-started",
+  lineSent: "tolvane-words:line-sent",
+  inputEnded: "tolvane-words:input-ended",
+  answerAsked: "tolvane-words:answer-asked",
+  gameEnded: "tolvane-words:game-ended",
+};
+
 // ---- Reading the page ---------------------------------------------------------
+
+// Keeps, in the page, each of its events from now on, with its detail and
+// when it came on the page's clock: window.heard, which the steps below
+// read. The harness listens on every page it opens for a case.
+export const listen = (page) =>
+  page.run((names) => {
+    if (window.heard) return;
+    window.heard = [];
+    for (const type of names) {
+      document.addEventListener(type, (event) => window.heard.push({ type, ...event.detail, at: performance.now() }));
+    }
+  }, Object.values(pageEvents));
+export const heardOf = (page, type) =>
+  page.run((wanted) => {
+    if (!window.heard) throw new Error("no one listens to this page's events: see page.mjs's listen");
+    return window.heard.filter((event) => !wanted || event.type === wanted);
+  }, type ?? null);
 
 export const transcriptOf = (page) => page.run(() => document.getElementById("transcript").textContent);
 export const statusOf = (page) => page.run(() => document.getElementById("status").textContent);
@@ -134,9 +161,15 @@ export async function scrollToTop(page) {
 }
 
 // Waits until a press now would be no double of the page's last one (an
-// empty Enter within 500 ms of it is): 500 ms on the page's clock.
-export const pastDoubling = (page) =>
-  waitFor(page, (p) => p.run(() => performance.now() - lastPress), (since) => since >= 500, "500 ms after the last press");
+// empty Enter within 500 ms of the press that started a game or sent a
+// line is): 500 ms on the page's clock, from that press's time stamp as
+// the page's events tell it.
+export async function pastDoubling(page) {
+  const presses = (await heardOf(page)).filter((event) =>
+    event.type === pageEvents.gameStarted || event.type === pageEvents.lineSent);
+  const last = Math.max(-Infinity, ...presses.map((event) => event.timeStamp));
+  return waitFor(page, (p) => p.run(() => performance.now()), (now) => now - last >= 500, "500 ms after the last press");
+}
 
 // Presses Enter for a new game, once it would be no double of the last
 // press, as a player who ended a game starts the next.

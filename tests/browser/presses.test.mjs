@@ -10,28 +10,22 @@
 import assert from "node:assert/strict";
 import { browserCase, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, endings, gamesIn, pastDoubling, pause, question, start, transcriptOf, verdictAfter, waitForEnd,
-  waitForGame, waitForPrompt, waitForReady, waitForRound,
+  answerPrompt, endWithNo, endings, gamesIn, heardOf, listen, pageEvents, pastDoubling, pause, question, start, transcriptOf,
+  verdictAfter, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
 
 // Keeps, in the page, when each Enter and each click on the start button
-// came, by its event's time stamp, in the page's clock; and when each word
-// was shown.
-const recordPresses = (page) => page.run(() => {
+// came, by its event's time stamp, in the page's clock; and listens to the
+// page's events, which tell when each word was shown.
+const recordPresses = (page) => listen(page).then(() => page.run(() => {
   window.presses = [];
-  window.wordsShownAt = [];
-  const transcript = document.getElementById("transcript");
-  new MutationObserver(() => {
-    const shown = transcript.textContent.split("The tolvane word is: ").length - 1;
-    while (window.wordsShownAt.length < shown) window.wordsShownAt.push(performance.now());
-  }).observe(transcript, { childList: true, subtree: true, characterData: true });
   addEventListener("keydown", (event) => {
     if (event.key === "Enter" && !event.repeat) window.presses.push(event.timeStamp);
   }, true);
   document.getElementById("start").addEventListener("click", (event) => {
     if (event.detail > 0) window.presses.push(event.timeStamp); // a pointer's click, not a key's
   }, true);
-});
+}));
 const pressesOf = (page) => page.run(() => window.presses);
 
 // Where the last two presses came on the side of the 500 ms that the way
@@ -46,7 +40,7 @@ async function apart(page, say, within, settled) {
     return null;
   }
   const result = await settled();
-  const word = (await page.run(() => window.wordsShownAt)).find((at) => at > first);
+  const word = (await heardOf(page, pageEvents.answerAsked)).map((event) => event.at).find((at) => at > first);
   say(`the presses came ${gap} ms apart${word ? `; the word ${Math.round(word - first)} ms after the first` : ""}`);
   return result;
 }

@@ -142,29 +142,26 @@ browserCase("opens and plays a whole game with the network gone, once loaded fro
     }
   });
 
-browserCase("keeps no error response: a file the host fails leaves no worker and nothing kept, until it is served whole",
+// An icon the host fails only decorates the app: the worker installs all
+// the same, keeps the rest and no error response, and keeps the icon at
+// the next load, once it is served.
+browserCase("keeps no error response, and installs all the same where the host fails an icon, which the next load keeps",
   { own: true }, async ({ browser }) => {
     const host = await siteHost();
     host.mount(under, sitePath);
     host.fail("icon-512.png", 1);
     const page = await browser.open(host.url(under));
     try {
-      // The install fails at the file's answer: then no worker is
-      // installing or waiting, and the registration may be gone.
-      await waitFor(page, () => host.requests.includes(`${under}icon-512.png`), (asked) => asked, "the worker's install");
-      await waitFor(page, (p) => p.run(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        return !registration?.installing && !registration?.waiting;
-      }), (done) => done, "the worker's failed install");
-      const kept = Object.values(await cachesOf(page)).flatMap((cache) => cache.files);
-      assert.deepEqual(kept.filter((entry) => !entry.endsWith(" 200")), [], "error responses kept");
-      assert.equal(await page.run(async () => (await navigator.serviceWorker.getRegistration())?.active ?? null), null,
-        "the worker made active with a file missing");
-      await page.reload();
       await workerActive(page);
-      const whole = Object.values(await cachesOf(page)).flatMap((cache) => cache.files);
-      assert.equal(whole.length, workerFiles.length, `what is kept now: ${whole.join(" ")}`);
-      assert.ok(whole.every((entry) => entry.endsWith(" 200")), `what is kept now: ${whole.join(" ")}`);
+      const path = (file) => new URL(file, host.url(under)).pathname;
+      const kept = Object.values(await cachesOf(page)).flatMap((cache) => cache.files);
+      assert.deepEqual(kept, workerFiles.filter((file) => file !== "icon-512.png").map((file) => `${path(file)} 200`).sort(),
+        "what is kept with the icon failed");
+      await page.reload();
+      const whole = await waitFor(page, cachesOf, (found) => Object.values(found)[0]?.files.length === workerFiles.length,
+        "every file kept after the next load");
+      assert.deepEqual(Object.values(whole)[0].files, workerFiles.map((file) => `${path(file)} 200`).sort(),
+        "what is kept after the next load");
     } finally {
       await host.close();
     }

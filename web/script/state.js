@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The page's state: all that changes while it is open, in one place.
+// Every module may read it; each part is changed only by the module named
+// beside it, and never by reaching into another module's own variables,
+// of which there are none.
+//
+// A game is one run of the game's code, from the press that starts it to
+// its end: its own instance of the compiled code, the lines sent to it and
+// not read yet, and what it has shown. Between games the page keeps only
+// what a terminal keeps between two runs of a program: the lines typed
+// ahead for the next one, and when the last press came.
+export const state = {
+  // life.js: the game being played, or null. Its lines: the lines sent and
+  // not all read yet (see io.js for a line); wake: how it is told that more
+  // came; answerWaits: whether it waits for the answer to the word it last
+  // showed; asked: the word shown in its next write, until that write.
+  game: null,
+  // life.js: lines sent while no game was being played, kept for the next.
+  leftOver: [],
+  // life.js: set for good once this browser cannot run the game.
+  broken: false,
+  // io.js: how many words have been shown, in all games; each line sent
+  // remembers how many had been when it was sent.
+  wordsShown: 0,
+  // keys.js: the time stamp of the event of the press that last started a
+  // game or sent a line.
+  lastPress: -Infinity,
+  // speech.js: the word whose letters a screen reader is told, while its
+  // answer waits, or null; and how many texts each live region was given.
+  wordToSpell: null,
+  told: { spelled: 0, said: 0 },
+  // view.js: the visible area's scale and height when last read, once the
+  // page has been drawn.
+  view: { scale: undefined, height: undefined },
+  // focus.js: what the press of a button or a finger began with: the
+  // selection then, and the button.
+  press: { selected: null, button: 0 },
+};
