@@ -4,7 +4,7 @@
 // user or an administrator turns them off, or a game it cannot make.
 import assert from "node:assert/strict";
 import { browserCase, pageUrl } from "./harness.mjs";
-import { statusOf, stoppedHere, transcriptOf, waitFor, waitForReady } from "./page.mjs";
+import { heardOf, pageEvents, statusOf, stoppedHere, transcriptOf, waitFor, waitForReady } from "./page.mjs";
 
 // What the page shows: its words, and which of its controls.
 const shownOf = (page) => page.run(() => ({
@@ -43,4 +43,6 @@ browserCase("ends a game it cannot make with plain words, for good", async ({ pa
   const shown = await shownOf(page);
   assert.deepEqual([shown.status, shown.controls, await transcriptOf(page)], [stoppedHere, [], ""],
     "the page's words, the controls shown and the transcript after Enter and a click");
+  assert.deepEqual((await heardOf(page)).map(({ type, how }) => [type, how]),
+    [[pageEvents.gameStarted, undefined], [pageEvents.gameEnded, "failed"]], "the page's events");
 });

@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { browserCase, sitePath } from "./harness.mjs";
 import { cacheFor, cachesLine, cachesOf, laterRelease, releaseIn, siteHost, workerActive } from "./host.mjs";
 import {
-  endWithNo, endings, question, releaseOf, reversed, shownWord, start, statusOf, verdictAfter, waitFor,
+  endWithNo, endings, pause, question, releaseOf, reversed, shownWord, start, statusOf, verdictAfter, waitFor,
   waitForPrompt,
 } from "./page.mjs";
 
@@ -56,6 +56,32 @@ for (const caching of ["no-store", "max-age", "last-modified"]) {
       }
     });
 }
+
+// A player who reloads often: the page looks for a new release as it
+// loads, so that a load 1.5 s after it runs the release it found, where
+// Chromium, left to itself, would put its look off at every load. It times
+// what it checks, and runs alone.
+browserCase("runs a new release at the second of loads 1.5 s apart", { own: true, serial: true },
+  async ({ browser, note }) => {
+    const later = laterRelease(sitePath);
+    const host = await siteHost();
+    host.mount(under, sitePath);
+    try {
+      const page = await browser.open(host.url(under));
+      await workerActive(page);
+      host.mount(under, later.folder);
+      const loads = [];
+      for (let load = 1; load <= 4 && loads.at(-1) !== later.release; load++) {
+        await page.reload();
+        loads.push(await releaseOf(page));
+        await pause(1500);
+      }
+      note(`loads 1.5 s apart ran: ${loads.join(", ")}`);
+      assert.equal(loads[1], later.release, `the release run at the second load; the loads ran ${loads.join(", ")}`);
+    } finally {
+      await host.close();
+    }
+  });
 
 browserCase("installs nothing of a release caught halfway through its upload, and all of it once whole", { own: true },
   async ({ browser, note }) => {

@@ -103,7 +103,7 @@ browserCase("asks a host for nothing but its own files, and keeps nothing but th
     await start(page);
     await endWithNo(page);
     const own = [...workerFiles, "service-worker.js"].map((file) => new URL(file, host.url(under)).pathname);
-    assert.deepEqual(host.requests.filter((request) => !own.includes(request)), [],
+    assert.deepEqual(host.requests.filter((request) => !own.includes(new URL(request, host.url(under)).pathname)), [],
       "what the page asked the host for besides its own files");
     const release = await releaseOf(page);
     assert.deepEqual(await cachesOf(page), { [cacheFor(host.url(under), release)]: {

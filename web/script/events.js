@@ -7,11 +7,13 @@
 export const events = {
   // A game started: detail { timeStamp }, of the press that started it.
   gameStarted: "tolvane-words:game-started",
-  // A line sent to the game: detail { text, timeStamp, by }, by "Enter"
-  // (the key, or a phone keyboard's line break) or "text" (text with a
-  // line end in it, put in by a paste, a drop or an input method).
+  // A line sent to the game being played: detail { text, timeStamp, by },
+  // by "Enter" (the key, or a phone keyboard's line break) or "text" (text
+  // with a line end in it, put in by a paste, a drop or an input method).
+  // A line sent while no game is played starts one, and is not told.
   lineSent: "tolvane-words:line-sent",
-  // The player ended the game's input (Ctrl+D): detail { timeStamp }.
+  // The player ended the game's input (Ctrl+D) while a game is played:
+  // detail { timeStamp }.
   inputEnded: "tolvane-words:input-ended",
   // A word shown, with the prompt for its answer: detail { shown }, the
   // word as shown (spelled backwards). The game's clock runs from here.

@@ -15,7 +15,21 @@ function folderOfPage() {
   return null;
 }
 
-export function offerTheApp() {
+// The worker of a release, by a URL of its own, which a static host serves
+// as it serves the worker's file.
+const workerOf = (folder, release) => `${new URL("service-worker.js", folder).href}?release=${encodeURIComponent(release)}`;
+
+// The release whose worker the host serves now, as its file names it.
+async function releaseOnHost(folder) {
+  const response = await fetch(new URL("service-worker.js", folder).href, { cache: "no-store" });
+  if (!response.ok) return null;
+  return (await response.text()).match(/^const release = "([^"]+)";$/m)?.[1] ?? null;
+}
+
+// A failure here leaves the page as it is, a page that plays while it has
+// the network: no worker (a host that is not secure, a browser that allows
+// none), or no look at the host (the network gone).
+export async function offerTheApp() {
   const folder = folderOfPage();
   if (!folder) return;
   const manifest = document.createElement("link");
@@ -23,8 +37,21 @@ export function offerTheApp() {
   manifest.href = new URL("manifest.webmanifest", folder).href;
   document.head.append(manifest);
   document.querySelector('link[rel="icon"]').href = new URL("icon.svg", folder).href;
-  navigator.serviceWorker?.register(new URL("service-worker.js", folder).href, { scope: folder }).catch(() => {
-    // No worker (a host that is not secure, a browser that allows none):
-    // the page plays all the same, while it has the network.
-  });
+  if (!navigator.serviceWorker) return;
+  const ownRelease = document.querySelector('meta[name="tolvane-words-release"]').content;
+  const served = navigator.serviceWorker.controller !== null;
+  try {
+    await navigator.serviceWorker.register(workerOf(folder, ownRelease), { scope: folder });
+    // A page that a worker served looks at once for a new release, and
+    // registers its worker, which installs it: left to itself, Chromium
+    // looks a second after a load is over, and a load before then puts
+    // its look off again, so that a player who reloads often would never
+    // get one. A worker registered by a URL of its own is a new one.
+    const release = served ? await releaseOnHost(folder) : null;
+    if (release && release !== ownRelease) {
+      await navigator.serviceWorker.register(workerOf(folder, release), { scope: folder });
+    }
+  } catch {
+    // as above: the page plays on
+  }
 }

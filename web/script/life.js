@@ -43,16 +43,17 @@ const stoppedHere =
   "The game stopped: this browser could not run it. " +
   "Another browser, or the game at a terminal, will play it.";
 
-// Sends a line, or the end of input, to the game being played; sent while
-// none is, it is kept for the next one, and a line asks for one.
+// Sends a line, or the end of input, to the game being played. Sent while
+// none is, a line asks for one, as Enter does, and is none of its lines;
+// an end of input ends nothing.
 export function send(item) {
   if (state.broken) return;
-  told(item);
   if (!state.game) {
     state.leftOver.push(item);
     startWhenOver();
     return;
   }
+  told(item);
   state.game.lines.push(item);
   const wake = state.game.wake;
   state.game.wake = null;
