@@ -15,8 +15,9 @@
 // csp (a Content-Security-Policy header of the host's own on every file).
 // It keeps every request's path; mount(at, folder) puts a folder (another
 // release) at a path, upload(at, folder, names) only those of its files,
-// as an upload caught halfway leaves them; fail(name, times) answers that
-// many requests for a file with 503.
+// as an upload caught halfway leaves them; fail(name, times, after)
+// answers that many requests for a file with 503, after the first `after`
+// (none unless said).
 import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
@@ -50,8 +51,11 @@ export async function siteHost({ caching = "no-store", redirectIndex = false, cs
     const found = fileAt(where);
     const folder = found?.files.get(found.name);
     if (csp) response.setHeader("Content-Security-Policy", csp);
-    if (found && failing.get(found.name) > 0) {
-      failing.set(found.name, failing.get(found.name) - 1);
+    const failure = found && failing.get(found.name);
+    if (failure && failure.after > 0) {
+      failure.after -= 1;
+    } else if (failure?.times > 0) {
+      failure.times -= 1;
       response.statusCode = 503;
       response.end("busy");
       return;
@@ -106,7 +110,7 @@ export async function siteHost({ caching = "no-store", redirectIndex = false, cs
       upload(at, folder);
     },
     upload,
-    fail: (name, times) => failing.set(name, times),
+    fail: (name, times, after = 0) => failing.set(name, { times, after }),
     close: () => new Promise((resolve) => {
       server.closeAllConnections?.();
       server.close(resolve);

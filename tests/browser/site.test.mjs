@@ -109,6 +109,8 @@ browserCase("asks a host for nothing but its own files, and keeps nothing but th
     assert.deepEqual(await cachesOf(page), { [cacheFor(host.url(under), release)]: {
       files: workerFiles.map((file) => `${new URL(file, host.url(under)).pathname} 200`).sort(), release } },
     "what the page keeps: the worker's files, whole, and its page of its own release");
+    assert.equal(await page.run(() => document.getElementById("offline").hidden), true,
+      "the page's words on play with no network, where it plays with none");
     const stored = await page.run(async () => localStorage.length + sessionStorage.length + document.cookie.length +
       ((await indexedDB.databases?.())?.length ?? 0));
     assert.equal(stored, 0, "what the page stores besides its files' cache");
@@ -166,6 +168,34 @@ browserCase("keeps no error response, and installs all the same where the host f
       await host.close();
     }
   });
+
+// Where the host keeps the worker from keeping the page, for play with no
+// network, the page says so, as the README has it.
+const notKept = "This page cannot be kept here to play with no network: this browser or this web host did not let " +
+  "it keep its files. It plays while the network is there.";
+for (const { what, fail } of [
+  { what: "the worker's file", fail: ["service-worker.js", 1000] },
+  { what: "the page to the worker, after the page itself", fail: ["index.html", 1000, 1] },
+]) {
+  browserCase(`says in plain words that it cannot play with no network where the host fails ${what}`, { own: true },
+    async ({ browser }) => {
+      const host = await siteHost();
+      host.mount(under, sitePath);
+      host.fail(...fail);
+      try {
+        const page = await browser.open(host.url(under));
+        const note = await waitFor(page, (p) => p.run(() => {
+          const shown = document.getElementById("offline");
+          return shown.hidden ? null : shown.textContent;
+        }), (text) => text !== null, "the page's words on play with no network");
+        assert.equal(note, notKept);
+        await start(page);
+        assert.equal(await endWithNo(page), endings.no, "a game played all the same");
+      } finally {
+        await host.close();
+      }
+    });
+}
 
 // The colour a browser gives the page's window, and an installed app its
 // title bar and splash screen, is the page's own, light and dark, in the

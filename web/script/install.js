@@ -6,6 +6,7 @@
 // its index.html; at any other URL (a folder's without its last slash,
 // which a host may serve all the same) the page cannot tell its folder,
 // and plays as a page. From a disk it is a page, and asks for none of them.
+import { offlineNote } from "./parts.js";
 
 function folderOfPage() {
   if (location.protocol !== "https:" && location.protocol !== "http:") return null;
@@ -26,8 +27,27 @@ async function releaseOnHost(folder) {
   return (await response.text()).match(/^const release = "([^"]+)";$/m)?.[1] ?? null;
 }
 
-// A failure here leaves the page as it is, a page that plays while it has
-// the network: no worker (a host that is not secure, a browser that allows
+// Where the page cannot be kept to play with no network, it says so: the
+// player would otherwise learn it only with the network gone.
+const notKept =
+  "This page cannot be kept here to play with no network: this browser or this web host did not let it keep its " +
+  "files. It plays while the network is there.";
+function sayNotKept() {
+  offlineNote.textContent = notKept;
+  offlineNote.hidden = false;
+}
+
+// Says so once the worker's install has failed and no worker is in charge.
+function watchInstall(registration) {
+  const worker = registration.installing ?? registration.waiting;
+  if (registration.active || !worker) return;
+  worker.addEventListener("statechange", () => {
+    if (worker.state === "redundant" && !registration.active) sayNotKept();
+  });
+}
+
+// A failure here leaves the page a page that plays while it has the
+// network: no worker (a host that is not secure, a browser that allows
 // none), or no look at the host (the network gone).
 export async function offerTheApp() {
   const folder = folderOfPage();
@@ -37,11 +57,21 @@ export async function offerTheApp() {
   manifest.href = new URL("manifest.webmanifest", folder).href;
   document.head.append(manifest);
   document.querySelector('link[rel="icon"]').href = new URL("icon.svg", folder).href;
-  if (!navigator.serviceWorker) return;
+  if (!navigator.serviceWorker) {
+    sayNotKept();
+    return;
+  }
   const ownRelease = document.querySelector('meta[name="tolvane-words-release"]').content;
   const served = navigator.serviceWorker.controller !== null;
+  let registration;
   try {
-    await navigator.serviceWorker.register(workerOf(folder, ownRelease), { scope: folder });
+    registration = await navigator.serviceWorker.register(workerOf(folder, ownRelease), { scope: folder });
+  } catch {
+    sayNotKept();
+    return;
+  }
+  watchInstall(registration);
+  try {
     // A page that a worker served looks at once for a new release, and
     // registers its worker, which installs it: left to itself, Chromium
     // looks a second after a load is over, and a load before then puts
@@ -52,6 +82,6 @@ export async function offerTheApp() {
       await navigator.serviceWorker.register(workerOf(folder, release), { scope: folder });
     }
   } catch {
-    // as above: the page plays on
+    // the network gone: the page plays on
   }
 }

@@ -8,6 +8,7 @@ export const said = document.getElementById("said");
 export const statusLine = document.getElementById("status");
 export const startButton = document.getElementById("start");
 export const keysHelp = document.getElementById("keys");
+export const offlineNote = document.getElementById("offline");
 
 // A terminal's line editor keeps 4,095 characters of a line, and so does
 // the field; the rest of a longer paste is cut.
