@@ -7,7 +7,8 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, instancesMade,
+  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, heardOf, instancesMade,
+  pageEvents,
   marked, openGate, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
   statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
@@ -388,6 +389,49 @@ for (const { how, init } of [
     // A line sent would have emptied the field as the key was handled.
     assert.equal(await fieldOf(page), "ab", "the field after the composition's Enter");
     assert.equal(await transcriptOf(page), before, "the transcript after the composition's Enter");
+  });
+}
+
+// A phone keyboard's Enter, as Android's keyboards send it after a word
+// they composed: the composition's end, then, in a task of its own, an
+// Enter with key code 229 and isComposing false, or the field form's
+// submission alone, as their Go or Send key makes it, or both. Each sends
+// the line, once. An Enter with key code 229 in the very task that ended
+// the composition commits it, as Safari sends that Enter, and sends
+// nothing. The page's own events stand in for the keyboard's.
+for (const { how, steps, sends } of [
+  { how: "an Enter with key code 229 after the composition ended", steps: ["end", "task", "enter"], sends: true },
+  { how: "the form's submission alone, after the composition ended", steps: ["end", "task", "submit"], sends: true },
+  { how: "an Enter with key code 229 and the form's submission", steps: ["end", "task", "enter", "submit"], sends: true },
+  { how: "an Enter with key code 229 in the task that ended the composition", steps: ["end", "enter"], sends: false },
+]) {
+  browserCase(`${sends ? "sends the line once" : "sends nothing"} with ${how}`, async ({ page }) => {
+    const text = await start(page);
+    const word = reversed(shownWord(text));
+    await page.type(word);
+    const before = await transcriptOf(page);
+    await page.run(async (list) => {
+      const field = document.getElementById("answer");
+      field.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true, data: "" }));
+      for (const step of list) {
+        if (step === "end") field.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "" }));
+        if (step === "task") await new Promise((resolve) => setTimeout(resolve, 0));
+        if (step === "enter") {
+          field.dispatchEvent(new KeyboardEvent("keydown",
+            { key: "Enter", code: "Enter", keyCode: 229, bubbles: true, cancelable: true }));
+        }
+        if (step === "submit") document.getElementById("line").requestSubmit();
+      }
+    }, steps);
+    if (sends) {
+      const after = await waitForPrompt(page, question);
+      assert.ok(after.endsWith(verdictAfter(word, "You Won!")), `the line was not sent as typed:\n${after}`);
+      assert.equal((await heardOf(page, pageEvents.lineSent)).length, 1, "lines sent");
+    } else {
+      await settle(page);
+      assert.equal(await fieldOf(page), word, "the field after the composition's Enter");
+      assert.equal(await transcriptOf(page), before, "the transcript after the composition's Enter");
+    }
   });
 }
 

@@ -7,7 +7,7 @@
 // one press, and a held key's repeats start and send nothing.
 import { cut, inputEnds, sentLine } from "./io.js";
 import { endGame, send, startGame } from "./life.js";
-import { doubledWithin, field, startButton } from "./parts.js";
+import { doubledWithin, field, lineForm, startButton } from "./parts.js";
 import { spellAgain } from "./speech.js";
 import { state } from "./state.js";
 import { activatedByKey, editable, focusField, isControl } from "./focus.js";
@@ -20,10 +20,22 @@ const lineEnd = /\r\n|\r|\n/;
 // Enter, without Ctrl or Shift.
 const plainEnter = (event) => event.key === "Enter" && !event.ctrlKey && !event.shiftKey;
 
-// A key that is the page's to take: not one that an input method uses
-// for its composition (in every engine's way of saying so), and not one
+// A key that an input method takes for its composition, in every engine's
+// way of saying so: told by isComposing, or by key code 229. But an Enter
+// with key code 229 once the composition has ended, in a later task than
+// the one that ended it, is the player's: Android's keyboards send their
+// Enter so after a word they composed. One in the very task that ended it
+// commits the composition, as Safari sends that Enter.
+function inputMethodKey(event) {
+  if (event.isComposing) return true;
+  if (event.keyCode !== 229) return false;
+  const { ended, endedInThisTask } = state.composition;
+  return !(event.key === "Enter" && ended && !endedInThisTask);
+}
+
+// A key that is the page's to take: not an input method's, and not one
 // with Alt or Meta, which are the browser's and the system's.
-const pageKey = (event) => !event.isComposing && event.keyCode !== 229 && !event.altKey && !event.metaKey;
+const pageKey = (event) => !inputMethodKey(event) && !event.altKey && !event.metaKey;
 
 // A character typed, not a Ctrl key's.
 const character = (event) => event.key?.length === 1 && !event.ctrlKey;
@@ -88,6 +100,9 @@ function lineKey(event) {
   if (plainEnter(event)) {
     event.preventDefault();
     enterPressed(event);
+  } else if (event.key === "Enter") {
+    // Ctrl or Shift with Enter sends nothing, and submits no form either.
+    event.preventDefault();
   } else if (controlLetter(event) === "d") {
     event.preventDefault();
     if (field.value === "") send(inputEnds(event.timeStamp));
@@ -150,7 +165,29 @@ export function takeKeys() {
       event.preventDefault();
       return;
     }
-    if (pageKey(event)) lineKey(event);
+    if (pageKey(event)) {
+      lineKey(event);
+    } else if (event.key === "Enter" && !inputMethodKey(event)) {
+      // Alt or Meta with Enter sends nothing, and submits no form either.
+      event.preventDefault();
+    }
+  });
+
+  field.addEventListener("compositionstart", () => {
+    state.composition.ended = false;
+  });
+  field.addEventListener("compositionend", () => {
+    state.composition.ended = true;
+    state.composition.endedInThisTask = true;
+    setTimeout(() => { state.composition.endedInThisTask = false; }, 0);
+  });
+  // A phone keyboard's own Enter, Go or Send key submits the field's form,
+  // whatever key code it gives, or none: the line sent, unless it is an
+  // empty one that doubles the last press (the Enter it also sent). An
+  // Enter that the page took submits nothing.
+  lineForm.addEventListener("submit", (event) => {
+    event.preventDefault();
+    enterPressed(event);
   });
 
   // Text put in by a paste, a drop or an input method that holds line ends

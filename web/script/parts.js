@@ -3,6 +3,7 @@
 export const gameArea = document.getElementById("game");
 export const transcript = document.getElementById("transcript");
 export const field = document.getElementById("answer");
+export const lineForm = document.getElementById("line");
 export const spelled = document.getElementById("spelled");
 export const said = document.getElementById("said");
 export const statusLine = document.getElementById("status");
