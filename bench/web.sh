@@ -4,7 +4,8 @@
 # gzipped, and everything a first visit fetches from a web host, against
 # their budgets; and, for information, the time from
 # opening the page to the first prompt in each engine (web_first_prompt.mjs),
-# beside the time to open a blank page in the same engine. Ends
+# beside the time to open a blank page in the same engine, and a long
+# sitting's speed at its first and last rounds (long_sitting.mjs). Ends
 # with status 1 when a size is over its budget; sizes are the same from
 # build to build, times vary with the load.
 # Usage: bench/web.sh   (after cmake --workflow --preset web)
@@ -56,6 +57,14 @@ for engine in chromium firefox webkit; do
     "$build/browser-tests/node_modules")
   row "web page: ms from opening to the first prompt, $engine" "$prompt" -
   row "blank page: ms from opening to loaded, $engine" "$blank" -
+done
+# A long sitting, for information: a thousand rounds, eight times what the
+# transcript's scrollback holds (long_sitting.mjs plays 10,000 unless
+# told, some minutes in each engine).
+for engine in chromium firefox webkit; do
+  display=()
+  [[ $engine == webkit ]] && display=(xvfb-run --auto-servernum)
+  echo "long sitting: $("${display[@]}" node bench/long_sitting.mjs "$engine" "$site" "$build/browser-tests/node_modules" 1000)"
 done
 ((failed == 0)) || echo "bench/web: a size is over its budget" >&2
 exit $failed

@@ -18,9 +18,10 @@ EM_JS(int, page_take_byte, (int end_of_input, int nothing_yet), {
     return Module.page.takeByte(end_of_input, nothing_yet);
 });
 EM_ASYNC_JS(void, page_wait_for_input, (), { await Module.page.waitForInput(); });
-EM_JS(void, page_write, (const char* text, std::size_t size), {
-    Module.page.write(HEAPU8.slice(text, text + size));
+EM_JS(int, page_write, (const char* text, std::size_t size), {
+    return Module.page.write(HEAPU8.slice(text, text + size)) ? 1 : 0;
 });
+EM_ASYNC_JS(void, page_wait_for_paint, (), { await Module.page.painted(); });
 EM_JS(void, page_answer_asked, (const char* word, std::size_t size), {
     Module.page.answerAsked(HEAPU8.slice(word, word + size));
 });
@@ -40,8 +41,13 @@ int next_byte(std::FILE* /*in*/) {
     return c;
 }
 
+// A write that shows a word returns once the page has drawn it: in a
+// browser, a word is shown when it is painted, and the round's clock
+// starts after this write returns, however slow the phone.
 int write_all(std::FILE* /*out*/, std::string_view text) {
-    page_write(text.data(), text.size());
+    if (page_write(text.data(), text.size()) != 0) {
+        page_wait_for_paint();
+    }
     return 0;
 }
 

@@ -284,10 +284,51 @@ browserCase("adds each write to the transcript as a paragraph of its own, changi
   await start(page);
   await playRounds(page, 2);
   await endWithNo(page);
+  // The pieces come in runs, plain spans, each a line's worth or more.
   const found = await page.run(() => ({
     changed: window.changed,
-    pieces: [...document.getElementById("transcript").childNodes].filter((node) =>
+    runs: [...document.getElementById("transcript").childNodes].filter((node) =>
+      node.nodeName !== "SPAN" || node.hasAttribute("role")).length,
+    pieces: [...document.getElementById("transcript").childNodes].flatMap((run) => [...run.childNodes]).filter((node) =>
       node.nodeName !== "SPAN" || node.getAttribute("role") !== "paragraph" || node.childNodes.length !== 1).length,
   }));
-  assert.deepEqual(found, { changed: [], pieces: 0 }, "text changed or removed, and pieces not paragraphs of one text each");
+  assert.deepEqual(found, { changed: [], runs: 0, pieces: 0 },
+    "text changed or removed, runs not plain spans, and pieces not paragraphs of one text each");
+});
+
+// Through a long sitting the transcript keeps the last 1,024 lines, as a
+// terminal's scrollback does: the oldest go, whole, and what stays is the
+// end of what the game wrote and the player sent, from a line's start.
+// The rounds are played at once, each word answered x and the question
+// yes, put in as an input method puts text, as the word is shown.
+browserCase("keeps the last 1,024 lines of a long sitting, as a terminal's scrollback does", async ({ page }) => {
+  await start(page);
+  await page.run(() => new Promise((resolve) => {
+    window.written = document.getElementById("transcript").textContent;
+    new MutationObserver((records) => {
+      for (const record of records) {
+        for (const node of record.addedNodes) if (node.nodeType === Node.TEXT_NODE) window.written += node.data;
+      }
+    }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
+    const field = document.getElementById("answer");
+    let left = 200;
+    const next = () => {
+      if (left-- === 0) {
+        document.removeEventListener("tolvane-words:answer-asked", next);
+        resolve();
+        return;
+      }
+      setTimeout(() => field.dispatchEvent(new InputEvent("beforeinput",
+        { inputType: "insertText", data: "x\nyes\n", bubbles: true, cancelable: true })), 0);
+    };
+    document.addEventListener("tolvane-words:answer-asked", next);
+    next();
+  }));
+  const { kept, written } = await page.run(() => ({ kept: document.getElementById("transcript").textContent,
+    written: window.written }));
+  const lines = kept.split("\n").length - 1;
+  assert.ok(lines <= 1024 && lines > 1000, `lines kept: ${lines}`);
+  assert.ok(written.length > kept.length && written.endsWith(kept), "what is kept is not the end of what was written");
+  assert.equal(written[written.length - kept.length - 1], "\n", "what is kept does not start a line");
+  assert.ok(kept.endsWith(answerPrompt), `the transcript's end:\n${kept.slice(-200)}`);
 });

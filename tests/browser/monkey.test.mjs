@@ -4,7 +4,8 @@
 // doubled 20 to 600 ms apart and held, the editing keys, Tab, Ctrl+C and Ctrl+D, pastes with
 // and without line ends, one of a megabyte, clicks, taps, right-clicks and
 // drags anywhere, focus moved away, the page hidden and shown, resizes between a
-// phone and a desktop, time passing), each run in a fresh page, until the
+// phone and a desktop, time passing, sittings of a hundred rounds and more
+// played at once), each run in a fresh page, until the
 // events number at least EVENTS: TOLVANE_MONKEY_EVENTS, or 2,000 in
 // Chromium and 500 in Firefox and WebKit, whose drivers are slower. After
 // every event the run checks that:
@@ -25,7 +26,8 @@
 //   - Enter on an ended game starts a new one within 2 s, a bound only a
 //     page that hangs can miss: a game starts in well under 100 ms;
 //   - nothing goes to the console as an error, and nothing is thrown;
-//   - the transcript only grows.
+//   - the transcript only grows, but for its oldest lines, which go as a
+//     terminal's scrollback drops them.
 // The page's own lines out and in are read from the page: its transcript,
 // through a MutationObserver, and the lines it sends the game and the games
 // it starts, through its events. fast-check makes the events from the seed (TOLVANE_MONKEY_SEED,
@@ -62,7 +64,7 @@ const replay = { path: process.env.TOLVANE_MONKEY_PATH, commands: process.env.TO
 // on a game's end, in the order they happen, with the page's clock (which
 // the game's clock reads); and keeps console errors and what was thrown.
 function instrument(controls, events) {
-  const monkey = { seq: 0, log: [], errors: [], seen: "", clicks: 0, pressedOn: null };
+  const monkey = { seq: 0, log: [], errors: [], seen: "", dropped: 0, clicks: 0, pressedOn: null };
   window.monkey = monkey;
   addEventListener("click", () => { monkey.clicks += 1; }, true);
   // Where the last press of a button or a finger came down, as its own
@@ -103,6 +105,8 @@ function instrument(controls, events) {
         note({ kind: "status", text: record.addedNodes[0]?.data ?? "" });
         continue;
       }
+      // The oldest lines that went, as from a terminal's scrollback.
+      for (const node of record.removedNodes) monkey.dropped += node.textContent.length;
       for (const node of record.addedNodes) {
         if (node.nodeType !== Node.TEXT_NODE) continue;
         const style = node.parentNode.className;
@@ -126,9 +130,14 @@ function instrument(controls, events) {
 async function state(from) {
   await new Promise((resolve) => setTimeout(resolve, 0));
   const monkey = window.monkey;
+  // Grown, but for the oldest lines that went, as from a terminal's
+  // scrollback: what was seen, without as much of its start as went,
+  // begins what is seen now (where all of it went, nothing is left to
+  // compare).
   const text = document.getElementById("transcript").textContent;
-  const grew = text.startsWith(monkey.seen);
+  const grew = text.startsWith(monkey.seen.slice(Math.min(monkey.dropped, monkey.seen.length)));
   monkey.seen = text;
+  monkey.dropped = 0;
   const focused = document.activeElement;
   return {
     entries: monkey.log.slice(from),
@@ -531,6 +540,28 @@ function eventsOf(fc) {
     })) },
     { weight: 2, arbitrary: fc.integer({ min: 0, max: 1200 }).map((ms) => event(`${ms} ms pass`, () => pause(ms))) },
     { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => shiftClock(p, 10000))) },
+    { weight: 1, arbitrary: fc.integer({ min: 100, max: 200 }).map((rounds) => event(`a sitting of ${rounds} rounds`,
+      async (m, p) => {
+        // Each word answered x and the question yes, put in as an input
+        // method puts text, as the word is shown: more lines than a
+        // terminal keeps, played at once.
+        if (m.checker.phase !== "answer" || m.hidden) return;
+        await p.run((count) => new Promise((resolve) => {
+          const field = document.getElementById("answer");
+          let left = count;
+          const next = () => {
+            if (left-- === 0) {
+              document.removeEventListener("tolvane-words:answer-asked", next);
+              resolve();
+              return;
+            }
+            setTimeout(() => field.dispatchEvent(new InputEvent("beforeinput",
+              { inputType: "insertText", data: "x\nyes\n", bubbles: true, cancelable: true })), 0);
+          };
+          document.addEventListener("tolvane-words:answer-asked", next);
+          next();
+        }), rounds);
+      })) },
   );
 }
 

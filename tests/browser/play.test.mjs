@@ -5,6 +5,7 @@
 // layouts too), held keys, lines typed ahead, huge pastes, the clock.
 import assert from "node:assert/strict";
 import path from "node:path";
+import { phone } from "./engines.mjs";
 import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, heardOf, instancesMade,
@@ -36,6 +37,74 @@ browserCase("judges an answer 10 seconds late too late, on a shifted clock", asy
   const text = await waitForPrompt(page, question);
   assert.ok(text.endsWith(verdictAfter(word, "You took too long!\nYou lost!")), `no late verdict:\n${text}`);
 });
+
+// On a slow phone the round's clock starts when the word has been drawn:
+// with the CPU 20 times slower, at a phone's size, and the frame that
+// draws each word taking 800 ms more, as a slow phone's frame may, a
+// right answer sent 9.3 s after that frame wins, every time, the first
+// rounds of games among them. The case sees the frame as the page would:
+// the one after the word went into the transcript, once drawn (a task
+// queued from its callback). The page's clock is moved on to 9.3 s after
+// it, and the answer pasted at once; it times what it checks, and runs
+// alone.
+browserCase("starts the clock when the word is drawn, on a phone with a CPU 20 times slower",
+  { viewport: phone, serial: true, limit: 240000 }, async ({ page, skip, note }) => {
+    if (!page.throttle) return skip("its driver cannot slow the CPU");
+    await page.run(() => {
+      window.drawnAt = [];
+      const transcript = document.getElementById("transcript");
+      let words = 0;
+      new MutationObserver(() => {
+        const shown = transcript.textContent.split("The tolvane word is: ").length - 1;
+        if (shown === words) return;
+        words = shown;
+        requestAnimationFrame(() => {
+          for (const until = performance.now() + 800; performance.now() < until;) {
+            // the frame's work on a slow phone
+          }
+          setTimeout(() => window.drawnAt.push(performance.now()), 0);
+        });
+      }).observe(transcript, { childList: true, subtree: true });
+    });
+    await page.throttle(20);
+    const verdicts = [];
+    try {
+      for (let game = 1; game <= 3; game++) {
+        if (game > 1) await playAgain(page);
+        else await start(page);
+        for (let round = 1; round <= 3; round++) {
+          if (round > 1) {
+            await page.type("yes\n");
+            await waitForRound(page, (game - 1) * 3 + round);
+          }
+          await waitFor(page, (p) => p.run(() => window.drawnAt.length), (n) => n >= (game - 1) * 3 + round, "the word drawn");
+          const word = reversed(shownWord(await transcriptOf(page)));
+          await page.run((answer) => {
+            const drawn = window.drawnAt.at(-1);
+            const now = performance.now.bind(performance);
+            window.trueNow = now;
+            const by = 9300 - (now() - drawn);
+            performance.now = () => now() + by;
+            const data = new DataTransfer();
+            data.setData("text/plain", `${answer}\n`);
+            document.getElementById("answer").dispatchEvent(new ClipboardEvent("paste",
+              { clipboardData: data, bubbles: true, cancelable: true }));
+          }, word);
+          const text = await waitForPrompt(page, question);
+          verdicts.push(text.endsWith(verdictAfter(word, "You Won!")) ? "won" : "lost");
+          // The clock as it was, for the presses' time stamps, which it
+          // does not move.
+          await page.run(() => { performance.now = window.trueNow; });
+        }
+        await page.type("no\n");
+        await waitForEnd(page);
+      }
+    } finally {
+      await page.throttle(1);
+    }
+    note(`answers sent 9.3 s after the word was drawn: ${verdicts.join(", ")}`);
+    assert.deepEqual(verdicts, Array(9).fill("won"), "the verdicts on answers sent 9.3 s after the word was drawn");
+  });
 
 // Each way of putting the word in the field that the word is won by: the
 // field gives the game what it shows.

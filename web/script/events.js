@@ -15,8 +15,9 @@ export const events = {
   // The player ended the game's input (Ctrl+D) while a game is played:
   // detail { timeStamp }.
   inputEnded: "tolvane-words:input-ended",
-  // A word shown, with the prompt for its answer: detail { shown }, the
-  // word as shown (spelled backwards). The game's clock runs from here.
+  // A word shown, with the prompt for its answer, once the page has drawn
+  // them: detail { shown }, the word as shown (spelled backwards). The
+  // round's clock runs from here.
   answerAsked: "tolvane-words:answer-asked",
   // A game ended: detail { how }, "no" (the player answered no), "input"
   // (its input ended), "error" (it could not read or write), "interrupted"

@@ -65,9 +65,10 @@ export function pageFor(played) {
     waitForInput: () => new Promise((resolve) => { played.wake = resolve; }),
     // A round's lines and its prompt come in one write; its word is spelled
     // out to a screen reader instead of them, which would keep the player
-    // from it.
+    // from it. Says whether the write showed a word, for the game to wait
+    // until it has been drawn (painted).
     write(bytes) {
-      if (played !== state.game) return;
+      if (played !== state.game) return false;
       const text = decoder.decode(bytes, { stream: true });
       const shown = played.asked;
       played.asked = null;
@@ -76,7 +77,21 @@ export function pageFor(played) {
       const lineStart = text.lastIndexOf("\n") + 1;
       lastLine = lineStart > 0 ? text.slice(lineStart) : lastLine + text;
       labelField(lastLine);
-      if (shown !== null) tell(events.answerAsked, { shown });
+      if (shown === null) return false;
+      played.drawn = shown;
+      return true;
+    },
+    // Once the frame after a word went in has been drawn: a task queued
+    // from the frame's callback runs then. A page that is hidden draws no
+    // frame; there the round's clock runs at once, as at a terminal that
+    // nobody looks at.
+    async painted() {
+      if (document.visibilityState === "visible") {
+        await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      }
+      const shown = played.drawn;
+      played.drawn = null;
+      if (played === state.game) tell(events.answerAsked, { shown });
     },
     // The word is spelled out at once, ahead of the round's text.
     answerAsked(shown) {

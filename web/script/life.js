@@ -81,7 +81,7 @@ function instantiate(module, page, played) {
 // that of the press that asked for it.
 export async function startGame(timeStamp) {
   if (state.game || state.broken) return;
-  const played = { lines: state.leftOver, wake: null, answerWaits: false, asked: null };
+  const played = { lines: state.leftOver, wake: null, answerWaits: false, asked: null, drawn: null };
   state.leftOver = [];
   state.game = played;
   startButton.hidden = true;

@@ -13,7 +13,8 @@ export const state = {
   // life.js: the game being played, or null. Its lines: the lines sent and
   // not all read yet (see io.js for a line); wake: how it is told that more
   // came; answerWaits: whether it waits for the answer to the word it last
-  // showed; asked: the word shown in its next write, until that write.
+  // showed; asked: the word shown in its next write, until that write;
+  // drawn: that word, from the write until the page has drawn it.
   game: null,
   // life.js: lines sent while no game was being played, kept for the next.
   leftOver: [],
@@ -33,8 +34,8 @@ export const state = {
   wordToSpell: null,
   told: { spelled: 0, said: 0 },
   // view.js: the visible area's scale and height when last read, once the
-  // page has been drawn.
-  view: { scale: undefined, height: undefined },
+  // page has been drawn; and how many lines the transcript keeps.
+  view: { scale: undefined, height: undefined, lines: 0 },
   // focus.js: what the press of a button or a finger began with: the
   // selection then, and the button.
   press: { selected: null, button: 0 },

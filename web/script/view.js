@@ -5,16 +5,36 @@
 import { field, startButton, transcript } from "./parts.js";
 import { state } from "./state.js";
 
+// As many of the transcript's lines as a terminal keeps in its scrollback
+// (xterm's 1,024), to the line that ends a piece: a player never scrolls
+// back past them, and the page stays as quick at round 10,000 as at round
+// 1.
+export const scrollback = 1024;
+
 // Adds text to the end of the transcript, in the style given, and keeps
 // in view where the player goes on. Each piece is a node of its own, and
 // no text already shown changes: to a screen reader, an object of its own
 // (a paragraph), which some engines would otherwise merge into the text
-// before it.
+// before it. The pieces are kept in runs that end where a piece ends its
+// line: a run that ended is a block of its own, so that the browser lays
+// out a key in the field with the run the field ends, not with all that
+// was played. The oldest runs go once more lines than the scrollback are
+// kept, as the oldest lines of a terminal's do.
 export function show(text, style = "") {
-  const node = transcript.appendChild(document.createElement("span"));
+  let run = transcript.lastElementChild;
+  if (!run || run.classList.contains("ended")) run = transcript.appendChild(document.createElement("span"));
+  const node = run.appendChild(document.createElement("span"));
   node.setAttribute("role", "paragraph");
   if (style) node.className = style;
   node.textContent = text;
+  const lines = text.split("\n").length - 1;
+  run.dataset.lines = String(Number(run.dataset.lines ?? 0) + lines);
+  state.view.lines += lines;
+  if (text.endsWith("\n")) run.classList.add("ended");
+  while (state.view.lines > scrollback && transcript.firstElementChild !== run) {
+    state.view.lines -= Number(transcript.firstElementChild.dataset.lines);
+    transcript.firstElementChild.remove();
+  }
   keepInView();
 }
 
