@@ -7,7 +7,7 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  answerPrompt, copy, heardOf, pageEvents, playAgain, question, shownWord, start, transcriptOf, waitForEnd, waitForPrompt,
+  answerPrompt, clockRuns, copy, heardOf, pageEvents, playAgain, question, shownWord, start, transcriptOf, waitForEnd, waitForPrompt,
 } from "./page.mjs";
 
 // Keeps the time stamp of each key pressed and each paste, as the page got
@@ -32,6 +32,7 @@ browserCase("tells each game's start, line, word, end of input and end as its do
   const shown = async () => shownWord(await transcriptOf(page));
 
   await start(page);
+  await clockRuns(page, 1);
   assert.deepEqual(await since(), [
     { type: "tolvane-words:game-started", timeStamp: await lastKeyAt(page, "Enter") },
     { type: "tolvane-words:answer-asked", shown: await shown() },
@@ -46,6 +47,7 @@ browserCase("tells each game's start, line, word, end of input and end as its do
   await copy(page, "yes\n");
   await page.press("v", { ctrl: true });
   await waitForPrompt(page, answerPrompt);
+  await clockRuns(page, 2);
   const pasted = await since();
   assert.deepEqual(pasted.map(({ timeStamp, ...event }) => event), [
     { type: "tolvane-words:line-sent", text: "yes", by: "text" },
@@ -61,6 +63,7 @@ browserCase("tells each game's start, line, word, end of input and end as its do
   ], "the input ended with Ctrl+D, and the game's end");
 
   await playAgain(page);
+  await clockRuns(page, 3);
   await page.type("x\n");
   await waitForPrompt(page, question);
   await page.type("no\n");
@@ -70,6 +73,7 @@ browserCase("tells each game's start, line, word, end of input and end as its do
     "tolvane-words:line-sent", "tolvane-words:line-sent", "tolvane-words:game-ended no"], "a game ended with no");
 
   await playAgain(page);
+  await clockRuns(page, 4);
   await page.press("c", { ctrl: true });
   await waitForEnd(page);
   assert.deepEqual(await kinds(), ["tolvane-words:game-started", "tolvane-words:answer-asked",

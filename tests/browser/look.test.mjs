@@ -7,7 +7,7 @@ import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, outDir } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, endings, fieldOf, focusedOf, playRounds, question, scrollToTop, shownWord, start, startInstruction,
+  answerPrompt, endWithNo, fieldOf, focusedOf, playRounds, question, scrollToTop, shownWord, start, startInstruction,
   waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 
@@ -180,12 +180,18 @@ const readOut = (page) => page.run(() => {
 });
 const letters = (shown) => [...shown].join(", ");
 
-browserCase("names its field by what Enter does there, or the question it answers, with the page's words as its description",
+// The page's words are said once: at the start as the field's
+// description, the status line hidden from a screen reader, and from then
+// on by the status line as it changes, the field described no more.
+browserCase("names its field by what Enter does there, or the question it answers, with the page's instruction said once",
   async ({ page }) => {
     await waitForReady(page);
     await waitFor(page, focusedOf, (id) => id === "answer", "the focus in the field, from the start");
-    assert.deepEqual(await readOut(page), { label: "Press Enter to start", description: `${startInstruction} The clock starts when the first word is shown.`,
-      spelled: "", said: "" }, "at the start");
+    const status = () => page.run(() => document.getElementById("status").getAttribute("aria-hidden"));
+    assert.deepEqual(await readOut(page), { label: "Press Enter to start",
+      description: `${startInstruction} The clock starts when the first word is shown.`, spelled: "", said: "" },
+    "at the start");
+    assert.equal(await status(), "true", "the status line hidden from a screen reader while it describes the field");
     const shown = shownWord(await start(page));
     assert.deepEqual(await readOut(page), { label: answerPrompt.trim(), description: "", spelled: letters(shown), said: "" },
       "at the first word");
@@ -195,8 +201,9 @@ browserCase("names its field by what Enter does there, or the question it answer
       said: "Wrong word!\nYou lost!\nDo you want to run the app again? (yes/no)" }, "at the question");
     await page.type("no\n");
     await waitForEnd(page);
-    assert.deepEqual(await readOut(page), { label: "Press Enter to play again", description: endings.no, spelled: "",
+    assert.deepEqual(await readOut(page), { label: "Press Enter to play again", description: "", spelled: "",
       said: "Exiting the application." }, "at the game's end");
+    assert.equal(await status(), null, "the status line hidden from a screen reader at the game's end");
   });
 
 browserCase("spells the word shown in an assertive live region ahead of the transcript, and again on F2", async ({ page }) => {

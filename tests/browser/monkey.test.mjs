@@ -97,6 +97,8 @@ function instrument(controls, events) {
     note({ kind: "sent", text: detail.text, at: detail.timeStamp, byEnter: detail.by === "Enter" }));
   document.addEventListener(events.inputEnded, () => note({ kind: "end" }));
   document.addEventListener(events.gameStarted, ({ detail }) => note({ kind: "start", at: detail.timeStamp }));
+  // And each word drawn, when its round's clock starts.
+  document.addEventListener(events.answerAsked, () => note({ kind: "asked" }));
   // One observer for both, so that their records come in the order made.
   const status = document.getElementById("status");
   const observer = new MutationObserver((records) => {
@@ -191,6 +193,10 @@ class Checker {
         this.lastAccepted = Math.max(this.lastAccepted, entry.at);
         break;
       case "end":
+        break;
+      case "asked":
+        // The word shown has been drawn: its round's clock starts now.
+        if (this.word) this.word.t = entry.t;
         break;
       case "out":
         this.line += entry.text;

@@ -7,8 +7,11 @@
 // word of nine letters, the longest to spell, as the browser's random
 // bytes, from which the game seeds its draw, are set; in the fourth it
 // asks for the word again, with F2, as soon as Orca begins the letters,
-// then answers and says no. It does so with Orca's own settings, and with
-// its reading of a page as it loads turned off.
+// then answers and says no. Before the first round, and in the middle of
+// the second, the player goes away from the browser's window and comes
+// back; the letters typed after go to the field all the same. Each text is
+// said once. It does so with Orca's own settings, and with its reading of
+// a page as it loads turned off.
 // Each case runs alone, in a desktop session of its own (a display, a
 // D-Bus session, a window manager, the accessibility bus), with Orca
 // speaking through speech-dispatcher into silent_speech.sh, which takes
@@ -199,6 +202,15 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         };
         const press = (...keys) => execFileSync("xdotool", ["key", "--delay", "60", ...keys]);
         const type = (text) => execFileSync("xdotool", ["type", "--delay", "60", text]);
+        // The player away and back: the browser's window minimized, then
+        // activated again, as by a switch to another window and back.
+        const awayAndBack = async () => {
+          const shown = execFileSync("xdotool", ["getactivewindow"]).toString().trim();
+          execFileSync("xdotool", ["windowminimize", "--sync", shown]);
+          await pause(500);
+          execFileSync("xdotool", ["windowactivate", "--sync", shown]);
+          await pause(1000);
+        };
 
         await hear((text) => text === "Screen reader on.", "that it is on");
         ({ browser } = await openBrowser(host.url("/games/tolvane-words/"), orca.env));
@@ -218,8 +230,10 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
           };
         }, pageEvents.answerAsked, nineFirst.seed);
 
-        // Told to press Enter: the page's instruction.
+        // Told to press Enter: the page's instruction. Then away and back,
+        // before the first round and in the middle of the second.
         await hear((text) => text.startsWith(startInstruction), "the start instruction");
+        await awayAndBack();
         const rounds = [];
         for (let round = 1; round <= 4; round++) {
           const from = said().length;
@@ -235,6 +249,7 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
             press("F2");
             again = await hear((text) => lettersOf(text) === shown, "the letters again, on F2", asked);
           }
+          if (round === 2) await awayAndBack();
           const answerFrom = said().length;
           type([...shown].reverse().join(""));
           press("Return");
@@ -278,6 +293,13 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
           // Only what is new: the verdict and the question, and no more.
           assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
         }
+        // Each text is said once: no utterance repeats the one before it,
+        // but the letters that the player asked for again, and the echo of
+        // a key typed twice.
+        const plain = (u) => u.text.replace(/\u00a0/g, "").trim();
+        const repeats = said().filter((u, i, all) => i > 0 && plain(u) === plain(all[i - 1]) &&
+          plain(u).length > 1 && lettersOf(u.text) !== rounds[3].shown);
+        assert.deepEqual(repeats.map((u) => u.text), [], "what was said twice in a row");
         // Only what is new is said: never a round's text, which the letters
         // stand for, nor the log's name.
         const noise = said().filter((u) => /Welcome to the Tolvane Words Game|^log$|^The game$/.test(u.text));

@@ -160,6 +160,12 @@ export async function scrollToTop(page) {
   await waitFor(page, (p) => p.run(() => scrollY), (y) => y === 0, "the view scrolled to the top by the wheel");
 }
 
+// Waits until the nth word has been drawn and its round's clock runs, as
+// the page's answer-asked event tells it: its prompt in the transcript
+// comes a frame before.
+export const clockRuns = (page, nth) =>
+  waitFor(page, (p) => heardOf(p, pageEvents.answerAsked), (asked) => asked.length >= nth, `the clock of word ${nth}`);
+
 // Waits until a press now would be no double of the page's last one (an
 // empty Enter within 500 ms of the press that started a game or sent a
 // line is): 500 ms on the page's clock, from that press's time stamp as

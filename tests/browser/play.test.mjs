@@ -8,7 +8,7 @@ import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
-  answerPrompt, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, heardOf, instancesMade,
+  answerPrompt, clockRuns, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, heardOf, instancesMade,
   pageEvents,
   marked, openGate, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
   statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
@@ -32,6 +32,7 @@ browserCase("plays the scripted game, typed key by key, as its transcript says",
 
 browserCase("judges an answer 10 seconds late too late, on a shifted clock", async ({ page }) => {
   const word = reversed(shownWord(await start(page)));
+  await clockRuns(page, 1);
   await shiftClock(page, 10000);
   await page.type(`${word}\n`);
   const text = await waitForPrompt(page, question);

@@ -2,7 +2,8 @@
 // Clicks and the focus: the page's controls take their own keys and
 // clicks; a click or tap anywhere else during a game puts the focus back
 // in the field, as at a terminal window, but for a press that selected
-// text (to copy) or one of another button (the menu that copies).
+// text (to copy) or one of another button (the menu that copies); and the
+// window's coming back gives the field the focus anew.
 import { field } from "./parts.js";
 import { state } from "./state.js";
 
@@ -41,7 +42,31 @@ function backToField(event) {
   focusField();
 }
 
+// The field takes the focus anew when the page's window is activated
+// again with the field focused, at a browser's start or after the player
+// was away: a screen reader that returns to the window may return in its
+// own reading mode, where a typed letter is its key (Orca in Firefox), and
+// takes the field's keys again once it meets a focus moving to it.
+// The focus leaves the field for the page for a moment, in a task of its
+// own, so that the screen reader meets a focus that moves to the field, not
+// one that stays on it; a key typed meanwhile goes to the field all the
+// same.
+function focusAgain() {
+  if (document.activeElement !== field) return;
+  setTimeout(() => {
+    if (document.activeElement !== field || document.visibilityState !== "visible") return;
+    field.blur();
+    setTimeout(() => {
+      if (document.activeElement === document.body || document.activeElement === null) focusField();
+    }, 100);
+  }, 300);
+}
+
 export function takeClicks() {
+  // Firefox tells of a window minimized and brought back only by the
+  // page's visibility, and of one left for another by the window's focus.
+  window.addEventListener("focus", (event) => event.target === window && focusAgain());
+  document.addEventListener("visibilitychange", () => document.visibilityState === "visible" && focusAgain());
   for (const type of ["pointerdown", "mousedown"]) {
     document.addEventListener(type, (event) => {
       state.press.selected = selectionNow();

@@ -9,7 +9,7 @@ import { pageFor, told } from "./io.js";
 import { field, gameArea, keysHelp, startButton, statusLine } from "./parts.js";
 import { spellWord } from "./speech.js";
 import { state } from "./state.js";
-import { keepInView, show } from "./view.js";
+import { keepInView, show, undescribeField } from "./view.js";
 
 // The game's code, compiled once. It stands after this script in the
 // page, so that the browser parses it in a task of its own, not in the one
@@ -85,6 +85,7 @@ export async function startGame(timeStamp) {
   state.leftOver = [];
   state.game = played;
   startButton.hidden = true;
+  undescribeField();
   statusLine.textContent = "";
   gameArea.hidden = false;
   field.hidden = false;
@@ -117,6 +118,7 @@ export function cannotRun(words) {
   keysHelp.hidden = true;
   field.hidden = true;
   spellWord(null);
+  undescribeField();
   statusLine.classList.add("notice");
   statusLine.textContent = words;
 }

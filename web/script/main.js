@@ -22,7 +22,7 @@ import { takeKeys } from "./keys.js";
 import { cannotRun, cannotRunHere, compiled } from "./life.js";
 import { field, gameArea, keysHelp, longestLine, startButton, statusLine } from "./parts.js";
 import { state } from "./state.js";
-import { followTheKeyboard, rememberView } from "./view.js";
+import { describeField, followTheKeyboard, rememberView } from "./view.js";
 
 field.maxLength = longestLine;
 takeKeys();
@@ -38,11 +38,12 @@ offerTheApp();
 // given here, the focus would need the page laid out in this task, which
 // would keep a key waiting on a slow phone; and a screen reader is told of
 // a focus that moves once its page is there, where it may miss one given
-// as the page is made (an autofocus).
+// as the page is made (an autofocus). The field is named by what Enter
+// does there, and described by the page's instruction (describeField).
 statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 field.setAttribute("aria-label", "Press Enter to start");
-field.setAttribute("aria-describedby", "status");
+describeField();
 gameArea.hidden = false;
 field.hidden = false;
 startButton.hidden = false;

@@ -2,7 +2,7 @@
 // The transcript, as a terminal's screen: what the game writes and what
 // the player sent, each piece added at its end, and the view kept where
 // the player goes on.
-import { field, startButton, transcript } from "./parts.js";
+import { field, startButton, statusLine, transcript } from "./parts.js";
 import { state } from "./state.js";
 
 // As many of the transcript's lines as a terminal keeps in its scrollback
@@ -62,6 +62,21 @@ export function followTheKeyboard() {
     rememberView();
     if (smaller && document.activeElement === field) keepInView();
   });
+}
+
+// Until the first game, the page's instruction in its status line is the
+// field's description, which a screen reader says as the field takes the
+// focus, and only that: hidden from it as a line of the page, the
+// instruction is not said again as the page is read. From the first game
+// on, the status line says how each game went, once, as it changes, and
+// describes the field no more.
+export function describeField() {
+  statusLine.setAttribute("aria-hidden", "true");
+  field.setAttribute("aria-describedby", "status");
+}
+export function undescribeField() {
+  field.removeAttribute("aria-describedby");
+  statusLine.removeAttribute("aria-hidden");
 }
 
 // The field is named by the question it answers, the last line written.
