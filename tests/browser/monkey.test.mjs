@@ -538,6 +538,9 @@ function eventsOf(fc) {
         await p.hide();
         await pause(ms);
         await p.show();
+        // The page gives its field the focus anew, by way of the page,
+        // 400 ms after it is shown.
+        await pause(500);
         m.hidden = false;
       })) },
     { weight: 1, arbitrary: fc.constant(event("resized between phone and desktop", async (m, p) => {

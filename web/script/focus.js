@@ -51,15 +51,25 @@ function backToField(event) {
 // own, so that the screen reader meets a focus that moves to the field, not
 // one that stays on it; a key typed meanwhile goes to the field all the
 // same.
+// A press or a key meanwhile ends it at once, with the focus in the field.
+const nothingFocused = () => document.activeElement === document.body || document.activeElement === null;
 function focusAgain() {
   if (document.activeElement !== field) return;
-  setTimeout(() => {
+  clearTimeout(state.press.focusAgain);
+  state.press.focusAgain = setTimeout(() => {
     if (document.activeElement !== field || document.visibilityState !== "visible") return;
     field.blur();
-    setTimeout(() => {
-      if (document.activeElement === document.body || document.activeElement === null) focusField();
+    state.press.focusAgain = setTimeout(() => {
+      state.press.focusAgain = null;
+      if (nothingFocused()) focusField();
     }, 100);
   }, 300);
+}
+function focusAgainNow() {
+  if (state.press.focusAgain === null) return;
+  clearTimeout(state.press.focusAgain);
+  state.press.focusAgain = null;
+  if (nothingFocused()) focusField();
 }
 
 export function takeClicks() {
@@ -69,10 +79,12 @@ export function takeClicks() {
   document.addEventListener("visibilitychange", () => document.visibilityState === "visible" && focusAgain());
   for (const type of ["pointerdown", "mousedown"]) {
     document.addEventListener(type, (event) => {
+      focusAgainNow();
       state.press.selected = selectionNow();
       state.press.button = event.button;
     }, { capture: true });
   }
+  document.addEventListener("keydown", focusAgainNow, { capture: true });
   document.addEventListener("pointerup", backToField);
   document.addEventListener("click", backToField);
 }

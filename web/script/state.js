@@ -37,6 +37,7 @@ export const state = {
   // page has been drawn; and how many lines the transcript keeps.
   view: { scale: undefined, height: undefined, lines: 0 },
   // focus.js: what the press of a button or a finger began with: the
-  // selection then, and the button.
-  press: { selected: null, button: 0 },
+  // selection then, and the button; and the next step of giving the field
+  // the focus anew, while one is due.
+  press: { selected: null, button: 0, focusAgain: null },
 };
