@@ -17,7 +17,9 @@
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/browser/engines.mjs";
-import { answerPrompt, question, reversed, shownWord, transcriptOf, waitFor, waitForPrompt, waitForReady } from "../tests/browser/page.mjs";
+import {
+  answerPrompt, playSitting, question, reversed, shownWord, transcriptOf, waitFor, waitForPrompt, waitForReady,
+} from "../tests/browser/page.mjs";
 
 const [engine, site, modules, roundsGiven] = process.argv.slice(2);
 const rounds = Number(roundsGiven ?? 10000);
@@ -46,29 +48,6 @@ const frameTimes = () => {
     enterAt = null;
     afterFrame((now) => window.longSitting.verdicts.push(now - at));
   }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
-};
-
-// Plays rounds in the page at once: each word answered x, and yes to the
-// question, sent as one paste when the word is shown; window.playing says
-// how many are left to play.
-const playInPage = (count) => {
-  const field = document.getElementById("answer");
-  let left = count;
-  // As an input method puts text in: a paste's own event carries no text
-  // in every engine.
-  const paste = (text) => field.dispatchEvent(new InputEvent("beforeinput",
-    { inputType: "insertText", data: text, bubbles: true, cancelable: true }));
-  const next = () => {
-    window.playing = left;
-    if (left === 0) {
-      document.removeEventListener("tolvane-words:answer-asked", next);
-      return;
-    }
-    left -= 1;
-    setTimeout(() => paste("x\nyes\n"), 0);
-  };
-  document.addEventListener("tolvane-words:answer-asked", next);
-  next();
 };
 
 async function measure(page) {
@@ -100,9 +79,7 @@ try {
   await waitForPrompt(page, answerPrompt);
   const first = await measure(page);
   const started = Date.now();
-  await page.run(playInPage, rounds - 6);
-  await waitFor(page, (p) => p.run(() => window.playing), (left) => left === 0, "the rounds played", 3600000);
-  await waitForPrompt(page, answerPrompt);
+  await playSitting(page, rounds - 6, 3600000);
   const played = ((Date.now() - started) / 1000).toFixed(0);
   const last = await measure(page);
   const line = (round, m) => `round ${round}: echo ${m.echo.toFixed(1)} ms, verdict ${m.verdict.toFixed(1)} ms, memory ${m.memory} MiB`;

@@ -7,7 +7,7 @@ import path from "node:path";
 import { phone } from "./engines.mjs";
 import { browserCase, engine, outDir } from "./harness.mjs";
 import {
-  answerPrompt, endWithNo, fieldOf, focusedOf, playRounds, question, scrollToTop, shownWord, start, startInstruction,
+  answerPrompt, endWithNo, fieldOf, focusedOf, playRounds, playSitting, question, scrollToTop, shownWord, start, startInstruction,
   waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 
@@ -306,31 +306,18 @@ browserCase("adds each write to the transcript as a paragraph of its own, changi
 // Through a long sitting the transcript keeps the last 1,024 lines, as a
 // terminal's scrollback does: the oldest go, whole, and what stays is the
 // end of what the game wrote and the player sent, from a line's start.
-// The rounds are played at once, each word answered x and the question
-// yes, put in as an input method puts text, as the word is shown.
+// The rounds are played at once (page.mjs's playSitting).
 browserCase("keeps the last 1,024 lines of a long sitting, as a terminal's scrollback does", async ({ page }) => {
   await start(page);
-  await page.run(() => new Promise((resolve) => {
+  await page.run(() => {
     window.written = document.getElementById("transcript").textContent;
     new MutationObserver((records) => {
       for (const record of records) {
         for (const node of record.addedNodes) if (node.nodeType === Node.TEXT_NODE) window.written += node.data;
       }
     }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
-    const field = document.getElementById("answer");
-    let left = 200;
-    const next = () => {
-      if (left-- === 0) {
-        document.removeEventListener("tolvane-words:answer-asked", next);
-        resolve();
-        return;
-      }
-      setTimeout(() => field.dispatchEvent(new InputEvent("beforeinput",
-        { inputType: "insertText", data: "x\nyes\n", bubbles: true, cancelable: true })), 0);
-    };
-    document.addEventListener("tolvane-words:answer-asked", next);
-    next();
-  }));
+  });
+  await playSitting(page, 200);
   const { kept, written } = await page.run(() => ({ kept: document.getElementById("transcript").textContent,
     written: window.written }));
   const lines = kept.split("\n").length - 1;

@@ -46,7 +46,7 @@ import { desktop, phone } from "./engines.mjs";
 import { browserCase, engine, modulesPath, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, controls, copy, endOfInput, endings, exiting, invalid, pause, question, reversed, rightClickKeepsSelection,
-  focusedOf, pageEvents, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForPrompt, waitForReady,
+  focusedOf, pageEvents, playSitting, running, runningAgain, separator, shiftClock, shownLabel, verdicts, waitFor, waitForPrompt, waitForReady,
   waitForRound, welcome,
 } from "./page.mjs";
 
@@ -551,25 +551,9 @@ function eventsOf(fc) {
     { weight: 1, arbitrary: fc.constant(event("the clock jumps 10 s", (m, p) => shiftClock(p, 10000))) },
     { weight: 1, arbitrary: fc.integer({ min: 100, max: 200 }).map((rounds) => event(`a sitting of ${rounds} rounds`,
       async (m, p) => {
-        // Each word answered x and the question yes, put in as an input
-        // method puts text, as the word is shown: more lines than a
-        // terminal keeps, played at once.
+        // More lines than a terminal keeps, played at once.
         if (m.checker.phase !== "answer" || m.hidden) return;
-        await p.run((count) => new Promise((resolve) => {
-          const field = document.getElementById("answer");
-          let left = count;
-          const next = () => {
-            if (left-- === 0) {
-              document.removeEventListener("tolvane-words:answer-asked", next);
-              resolve();
-              return;
-            }
-            setTimeout(() => field.dispatchEvent(new InputEvent("beforeinput",
-              { inputType: "insertText", data: "x\nyes\n", bubbles: true, cancelable: true })), 0);
-          };
-          document.addEventListener("tolvane-words:answer-asked", next);
-          next();
-        }), rounds);
+        await playSitting(p, rounds);
       })) },
   );
 }

@@ -283,6 +283,33 @@ export const gateInstances = (page) =>
 export const openGate = (page) => page.run(() => window.openGate());
 export const instancesMade = (page) => page.run(() => window.instancesMade ?? 0);
 
+// Plays a sitting of rounds at once, from a word that waits for its
+// answer: each word answered x and the question yes, put in as an input
+// method puts text (a paste's own event carries no text in every engine),
+// as the page's answer-asked event tells that the word is shown. Returns
+// once the last round's word waits; the page counts the rounds left in
+// window.sittingLeft, so that no driver call waits on them all.
+export async function playSitting(page, rounds, limit = 600000) {
+  await page.run((count) => {
+    const field = document.getElementById("answer");
+    window.sittingLeft = count;
+    const next = () => {
+      if (window.sittingLeft === 0) {
+        document.removeEventListener("tolvane-words:answer-asked", next);
+        window.sittingOver = true;
+        return;
+      }
+      window.sittingLeft -= 1;
+      setTimeout(() => field.dispatchEvent(new InputEvent("beforeinput",
+        { inputType: "insertText", data: "x\nyes\n", bubbles: true, cancelable: true })), 0);
+    };
+    window.sittingOver = false;
+    document.addEventListener("tolvane-words:answer-asked", next);
+    next();
+  }, rounds);
+  await waitFor(page, (p) => p.run(() => window.sittingOver), (over) => over, `a sitting of ${rounds} rounds`, limit);
+}
+
 // Lets every task that the page has queued so far run: a round trip
 // through a new task of the page's own, after any timers due now.
 export const settle = (page) => page.run(() => new Promise((resolve) => setTimeout(resolve, 0)));

@@ -31,17 +31,25 @@ const standing = (page) => page.run(async () => ({
   scopes: (await navigator.serviceWorker?.getRegistrations() ?? []).map((registration) => registration.scope),
 }));
 
+// A page of the site opened from a host of the kind given, its worker in
+// charge, and then another release of the site put on the host in its
+// place: the host, the page, the release it ran and the one on the host.
+async function newReleaseOnHost(browser, hostOptions = {}) {
+  const later = laterRelease(sitePath);
+  const host = await siteHost(hostOptions);
+  host.mount(under, sitePath);
+  const page = await browser.open(host.url(under));
+  await workerActive(page);
+  const first = await releaseOf(page);
+  host.mount(under, later.folder);
+  return { host, page, first, later };
+}
+
 for (const caching of ["no-store", "max-age", "last-modified"]) {
   browserCase(`runs a new release within two loads on a host that sends ${caching}`, { own: true },
     async ({ browser, note }) => {
-      const later = laterRelease(sitePath);
-      const host = await siteHost({ caching });
-      host.mount(under, sitePath);
+      const { host, page, first, later } = await newReleaseOnHost(browser, { caching });
       try {
-        const page = await browser.open(host.url(under));
-        await workerActive(page);
-        const first = await releaseOf(page);
-        host.mount(under, later.folder);
         const loads = [];
         for (let load = 1; load <= 2; load++) {
           await page.reload();
@@ -63,13 +71,8 @@ for (const caching of ["no-store", "max-age", "last-modified"]) {
 // what it checks, and runs alone.
 browserCase("runs a new release at the second of loads 1.5 s apart", { own: true, serial: true },
   async ({ browser, note }) => {
-    const later = laterRelease(sitePath);
-    const host = await siteHost();
-    host.mount(under, sitePath);
+    const { host, page, later } = await newReleaseOnHost(browser);
     try {
-      const page = await browser.open(host.url(under));
-      await workerActive(page);
-      host.mount(under, later.folder);
       const loads = [];
       for (let load = 1; load <= 4 && loads.at(-1) !== later.release; load++) {
         await page.reload();
