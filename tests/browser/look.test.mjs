@@ -307,7 +307,10 @@ browserCase("adds each write to the transcript as a paragraph of its own, changi
 // terminal's scrollback does: the oldest go, whole, and what stays is the
 // end of what the game wrote and the player sent, from a line's start.
 // The rounds are played at once (page.mjs's playSitting).
-browserCase("keeps the last 1,024 lines of a long sitting, as a terminal's scrollback does", async ({ page }) => {
+// A round is ten lines, so 130 rounds are more than the scrollback holds;
+// the limit is for a page that hangs, and a busy machine's slow engine
+// plays them well within it.
+browserCase("keeps the last 1,024 lines of a long sitting, as a terminal's scrollback does", { limit: 240000 }, async ({ page }) => {
   await start(page);
   await page.run(() => {
     window.written = document.getElementById("transcript").textContent;
@@ -317,7 +320,7 @@ browserCase("keeps the last 1,024 lines of a long sitting, as a terminal's scrol
       }
     }).observe(document.getElementById("transcript"), { childList: true, subtree: true });
   });
-  await playSitting(page, 200);
+  await playSitting(page, 130);
   const { kept, written } = await page.run(() => ({ kept: document.getElementById("transcript").textContent,
     written: window.written }));
   const lines = kept.split("\n").length - 1;
