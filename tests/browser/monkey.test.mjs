@@ -76,6 +76,10 @@ function instrument(controls, events) {
       const { clientWidth, clientHeight } = document.documentElement;
       monkey.pressedOn = event.clientX >= clientWidth || event.clientY >= clientHeight ? "outside"
         : event.target?.closest?.(controls) ? "control" : "area";
+      // And whether it came down on the text selected then.
+      const selection = getSelection();
+      monkey.pressedOnSelection = selection.rangeCount > 0 && [...selection.getRangeAt(0).getClientRects()].some((box) =>
+        event.clientX >= box.left && event.clientX <= box.right && event.clientY >= box.top && event.clientY <= box.bottom);
     }, true);
   }
   const note = (entry) => monkey.log.push({ seq: ++monkey.seq, t: performance.now(), ...entry });
@@ -513,8 +517,13 @@ function eventsOf(fc) {
         m.lastFocus = "right-click"; // the browser's own press may take the focus: the page leaves it
         const before = await seen();
         if (!before.at) return;
+        await p.run(() => { window.monkey.pressedOnSelection = null; });
         await p.rightClick(...before.at);
         if (!m.rightClickKeepsSelection) return;
+        // A right-click that the page's moving took off the selection (the
+        // game wrote meanwhile) leaves nothing to judge, as its own event
+        // says.
+        if (!await p.run(() => window.monkey.pressedOnSelection)) return;
         const after = await seen();
         if (after.selected !== before.selected || after.focused !== before.focused) {
           throw new Error(`a right-click on the selection left ${JSON.stringify(after)} of ${JSON.stringify(before)}`);
