@@ -203,13 +203,15 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         const press = (...keys) => execFileSync("xdotool", ["key", "--delay", "60", ...keys]);
         const type = (text) => execFileSync("xdotool", ["type", "--delay", "60", text]);
         // The player away and back: the browser's window minimized, then
-        // activated again, as by a switch to another window and back.
+        // activated again, as by a switch to another window and back; and
+        // then a moment, 3 s, for the screen reader to take the window
+        // back, as a player waits for it before typing.
         const awayAndBack = async () => {
           const shown = execFileSync("xdotool", ["getactivewindow"]).toString().trim();
           execFileSync("xdotool", ["windowminimize", "--sync", shown]);
           await pause(500);
           execFileSync("xdotool", ["windowactivate", "--sync", shown]);
-          await pause(1000);
+          await pause(3000);
         };
 
         await hear((text) => text === "Screen reader on.", "that it is on");
