@@ -52,7 +52,7 @@ function backToField(event) {
 // one that stays on it; a key typed meanwhile goes to the field all the
 // same.
 // A press or a key meanwhile ends it at once, with the focus in the field.
-const nothingFocused = () => document.activeElement === document.body || document.activeElement === null;
+export const nothingFocused = () => document.activeElement === document.body || document.activeElement === null;
 function focusAgain() {
   if (document.activeElement !== field) return;
   clearTimeout(state.press.focusAgain);

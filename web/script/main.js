@@ -16,7 +16,7 @@
 //   focus.js    clicks and the focus
 //   install.js  installing as an app
 // This one opens the page.
-import { takeClicks, focusField } from "./focus.js";
+import { focusField, nothingFocused, takeClicks } from "./focus.js";
 import { offerTheApp } from "./install.js";
 import { takeKeys } from "./keys.js";
 import { cannotRun, cannotRunHere, compiled } from "./life.js";
@@ -50,6 +50,6 @@ startButton.hidden = false;
 keysHelp.hidden = false;
 requestAnimationFrame(() => setTimeout(() => {
   rememberView();
-  if (!state.broken && (document.activeElement === document.body || document.activeElement === null)) focusField();
+  if (!state.broken && nothingFocused()) focusField();
 }, 0));
 compiled.catch(() => cannotRun(cannotRunHere));
