@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 # What CI installs and runs, written once: the Debian packages that each
-# preset needs (CONTRIBUTING.md's table of presets lists them), those of the
-# README's install lines, and the README's commands that CI runs. CI and
-# its checks source this file; tests/documented_facts.sh holds the README's
-# tagged code blocks and CONTRIBUTING.md's table to it.
+# preset needs (doc/development.md's table of presets lists them), those of
+# the documents' install lines, and the documents' commands that CI runs.
+# CI and its checks source this file; tests/documented_facts.sh holds the
+# documents' tagged code blocks and the table of presets to it.
 
 # ci_packages[NAME]: the packages, by preset (and web-tests, what the web
-# preset's tests and zip need beyond the page) or by README install line.
+# preset's tests and zip need beyond the page) or by a document's install
+# line.
 declare -A ci_packages=(
   [linux-amd64]="cmake make g++ libgtest-dev libgmock-dev libarchive-tools"
   [linux-arm64]="g++-aarch64-linux-gnu qemu-user-static googletest libarchive-tools"
@@ -19,8 +20,9 @@ declare -A ci_packages=(
   [debian-tools]="mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git"
 )
 
-# ci_commands[TAG]: the README's commands that CI runs, each the code block
-# tagged TAG there (its info string's second word, as "```sh play").
+# ci_commands[TAG]: the documents' commands that CI runs, each the code
+# block tagged TAG in the README or doc/ (its info string's second word, as
+# "```sh play"; tests/doc_command.sh finds it).
 declare -A ci_commands=(
   [play]='scripts/prerequisites.sh play && cmake -S . -B build/release -D CMAKE_BUILD_TYPE=Release -D BUILD_TESTING=OFF && cmake --build build/release && build/release/tolvane-words'
   [test]='scripts/prerequisites.sh test && cmake -S . -B build/test -D CMAKE_BUILD_TYPE=Release && cmake --build build/test && (cd build/test && ctest --output-on-failure --no-tests=error)'

@@ -21,7 +21,7 @@ debian_codename() {
 # debian_check_user NAME: stops NAME, at once, where its Debian roots could
 # not be made: as root (sbuild builds as an ordinary user), for a user with
 # no subordinate ids, or without the tools. It says what to do instead: the
-# README's two commands.
+# two commands of doc/downloads.md.
 debian_check_user() {
   local user problem=""
   user=$(id -un 2>/dev/null || id -u)
@@ -43,7 +43,7 @@ debian_check_user() {
   cat >&2 <<EOF
 $1: cannot build the Debian packages: $problem.
 Run it as an ordinary user. Once, as root, install the tools and give that
-user subordinate ids (the README's "Debian package" section):
+user subordinate ids (doc/downloads.md, "Building the packages as Debian does"):
   apt-get install mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git
   grep "^$who:" /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 "$who"
 EOF

@@ -11,8 +11,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 failed=0
 ran=0
-# What to do, as the README's Debian package section says it (.ci/lists.sh
-# holds its commands): install the tools, and give the user subordinate ids.
+# What to do, as doc/downloads.md says it (.ci/lists.sh holds its
+# commands): install the tools, and give the user subordinate ids.
 source .ci/lists.sh
 readme=${ci_commands[debian-tools]}
 
@@ -67,7 +67,7 @@ for script in scripts/release.sh scripts/build_deb.sh; do
     [[ ! -s $out/started ]] || why+=" started $(paste -sd' ' "$out/started");"
     grep -q "cannot build the Debian packages: .*$reason" "$out/stderr" || why+=" no reason given;"
     while IFS= read -r line; do
-      grep -qxF "  ${line//\$USER/$name}" "$out/stderr" || why+=" not the README's command: ${line//\$USER/$name};"
+      grep -qxF "  ${line//\$USER/$name}" "$out/stderr" || why+=" not doc/downloads.md's command: ${line//\$USER/$name};"
     done <<<"$readme"
     [[ ! -s $out/stdout && ! -e $out/packages ]] || why+=" began work;"
     if [[ -n $why ]]; then

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Facts written in more than one place, held to one another, so that a copy
-# changed alone fails here:
-#   - the time limit, 10 seconds: the README, CONTRIBUTING.md, the manual,
-#     the Debian package's description, the web page and its manifest, and
-#     the game's own constant;
+# changed alone fails here. Where the code holds a fact, each document's
+# copy is found by the phrase that states it, wherever it stands:
+#   - the time limit, 10 seconds: the documents, the Debian package's
+#     description, the web page and its manifest, and the game's constant;
 #   - the number of words, the length of the game's table: the manual, the
 #     Debian package's description, CONTRIBUTING.md, and the comments of
 #     the code that draws from it and of the fuzzer;
+#   - the longest word, the bytes of a line kept, the longest line the page
+#     takes, the time within which a press doubles another, the lines the
+#     transcript keeps;
+#   - the Debian releases that the README's commands are tried on;
+#   - the keys of the page's Keys help: the README's short list names none
+#     that the help does not, and the page's document describes them all;
 #   - the release's files: the README's Download table, and the names
 #     scripts/release.sh gives what it builds;
-#   - what CI installs and runs, written once in .ci/lists.sh: the README's
-#     tagged commands and install lines, and CONTRIBUTING.md's table of
+#   - CI's stages, in doc/development.md's table, as .ci/run runs them;
+#   - what CI installs and runs, written once in .ci/lists.sh: the
+#     documents' tagged commands and install lines, and the table of
 #     presets.
 # The endings' messages and statuses are the end-to-end tests' to hold to
-# the README and the manual.
+# the manual, and the packages that the README says the prerequisites
+# script installs are prerequisites_test.sh's.
 # Usage: tests/documented_facts.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +34,7 @@ fail() {
 }
 
 # Every place that states the limit states 10 seconds, and nothing else.
-for place in README.md CONTRIBUTING.md doc/tolvane-words.6.in debian/control web/page.html web/manifest.webmanifest src/round.h; do
+for place in README.md doc/development.md doc/tolvane-words.6.in debian/control web/page.html web/manifest.webmanifest src/round.h; do
   stated=$(tr '\n' ' ' <"$place" | grep -oE '(under|less than|real) [0-9]+ seconds|[0-9]+-second|time_limit\{[0-9]+\}' || true)
   [[ -n $stated ]] || { fail "$place does not state the time limit"; continue; }
   while IFS= read -r phrase; do
@@ -55,26 +63,97 @@ released=$({ scripts/release.sh --names; echo SHA256SUMS; } | sort)
   fail "the README's Download table and scripts/release.sh --names differ:
 $(diff <(echo "$listed") <(echo "$released") | sed 's/^/  /')"
 
-# The README's commands that CI runs, and its install lines, are those of
-# .ci/lists.sh, tagged there by the same names.
+# The documents' commands that CI runs, and their install lines, are those
+# of .ci/lists.sh, tagged there by the same names.
 source .ci/lists.sh
 for tag in "${!ci_commands[@]}"; do
-  readme=$(tests/readme_command.sh "$tag" 2>&1) || { fail "$readme"; continue; }
-  [[ $readme == "${ci_commands[$tag]}" ]] ||
-    fail "the README's block tagged $tag differs from .ci/lists.sh:
-$(diff <(echo "${ci_commands[$tag]}") <(echo "$readme") | sed 's/^/  /')"
+  block=$(tests/doc_command.sh "$tag" 2>&1) || { fail "$block"; continue; }
+  [[ $block == "${ci_commands[$tag]}" ]] ||
+    fail "the documents' block tagged $tag differs from .ci/lists.sh:
+$(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
 done
-# CONTRIBUTING.md's table of presets lists what each preset needs, as
+# doc/development.md's table of presets lists what each preset needs, as
 # .ci/lists.sh has it: each package of the row's cell, in backquotes.
 for preset in linux-amd64 linux-arm64 linux-armhf linux-i386 linux-s390x windows web; do
-  cell=$(awk -F'|' -v command="\`cmake --workflow --preset $preset\`" '$2 == " " command " " { print $4 }' CONTRIBUTING.md)
+  cell=$(awk -F'|' -v command="\`cmake --workflow --preset $preset\`" '$2 == " " command " " { print $4 }' doc/development.md)
   listed=$(grep -o '`[^`]*`' <<<"$cell" | tr -d '`' | tr ' ' '\n' | grep . | sort | tr '\n' ' ')
   needs=${ci_packages[$preset]}
   [[ $preset == web ]] && needs+=" ${ci_packages[web-tests]}"
   wanted=$(tr ' ' '\n' <<<"$needs" | grep . | sort -u | tr '\n' ' ')
   [[ $(tr ' ' '\n' <<<"$listed" | grep . | sort -u | tr '\n' ' ') == "$wanted" ]] ||
-    fail "CONTRIBUTING.md's row for $preset needs \"$listed\", .ci/lists.sh says \"$wanted\""
+    fail "doc/development.md's row for $preset needs \"$listed\", .ci/lists.sh says \"$wanted\""
 done
 
-((failed == 0)) && echo "documented_facts: the limit, the number of words, the release's files, and what CI installs and runs, the same everywhere"
+# CI's stages, as doc/development.md's table lists them, are those .ci/run
+# runs, in its order.
+run_stages=$(sed -n '/^all_stages=(/,/)/p' .ci/run | tr -d '()\n' | sed 's/all_stages=//' | tr -s ' ' '\n' | grep .)
+table_stages=$(awk '/^\| stage \| what it checks \|$/ { inside = 1; next } inside && !/^\|/ { exit }
+                    inside && !/^\|---/ { split($0, cells, "|"); print cells[2] }' doc/development.md | tr -d ' `')
+[[ $run_stages == "$table_stages" ]] ||
+  fail "doc/development.md's table of stages and .ci/run's differ:
+$(diff <(echo "$run_stages") <(echo "$table_stages") | sed 's/^/  /')"
+
+# copies WHAT VALUE PATTERN FILE...: every phrase matching PATTERN (an ERE,
+# over each file's text with its lines joined) in the files states VALUE:
+# each number in it, without its thousands' commas, and "half a second"
+# as 500. Each FILE states it at least once; a FILE after "--" may not.
+copies() {
+  local what=$1 value=$2 pattern=$3 file phrase stated found required=1 seen=" "
+  for file in "${@:4}"; do
+    [[ $file == -- ]] && { required=0; continue; }
+    [[ $seen == *" $file "* ]] && continue
+    seen+="$file "
+    found=0
+    while IFS= read -r phrase; do
+      [[ -n $phrase ]] || continue
+      found=1
+      stated=$(grep -oE '[0-9][0-9,]*' <<<"$phrase" | tr -d , || true)
+      [[ $phrase == *"half a second"* ]] && stated+=$'\n'500
+      [[ $(sort -u <<<"$stated" | grep .) == "$value" ]] || fail "$file says \"$phrase\", but $what is $value"
+    done < <(tr '\n' ' ' <"$file" | sed 's/  */ /g' | grep -oE "$pattern" || true)
+    ((found || !required)) || fail "$file does not state $what ($value) as \"$pattern\""
+  done
+}
+documents=(README.md CONTRIBUTING.md doc/*.md doc/tolvane-words.6.in)
+longest_word=$(sed -n '/word_table = std::to_array/,/});/p' src/round.cpp | grep -o '"[a-z]*"' |
+  awk '{ if (length($0) - 2 > n) n = length($0) - 2 } END { print n }')
+copies "the longest word's length" "$longest_word" 'longer than [0-9]+ letters' \
+  doc/tolvane-words.6.in -- "${documents[@]}"
+kept=$(sed -n 's/.*longest_kept_line = \([0-9]*\);.*/\1/p' src/console.h)
+copies "the bytes of a line kept" "$kept" 'first [0-9]+ bytes of a line|line keeps its first [0-9]+ bytes|[0-9]+-byte cut' \
+  doc/tolvane-words.6.in CONTRIBUTING.md src/console.h -- "${documents[@]}"
+longest_line=$(sed -n 's/.*longestLine = \([0-9]*\);.*/\1/p' web/script/parts.js)
+copies "the longest line the page takes" "$longest_line" '[0-9][0-9,]* characters' \
+  doc/web-page.md -- "${documents[@]}"
+doubled=$(sed -n 's/.*doubledWithin = \([0-9]*\);.*/\1/p' web/script/parts.js)
+copies "the time within which a press doubles the one before" "$doubled" \
+  'within (half a second|[0-9]+ ms)( \([0-9]+ ms)?' README.md doc/web-page.md web/page.html -- "${documents[@]}"
+scrollback=$(sed -n 's/.*scrollback = \([0-9]*\);.*/\1/p' web/script/view.js)
+copies "the lines the transcript keeps" "$scrollback" 'keeps the last [0-9,]+ lines' \
+  doc/web-page.md -- "${documents[@]}"
+
+# The Debian releases that the README says its commands are tried on are
+# those tests/fresh_root.sh tries them on.
+tried=$(sed -n 's/.*releases=(\([0-9 ]*\)).*/\1/p' tests/fresh_root.sh)
+for file in "${documents[@]}"; do
+  while IFS= read -r phrase; do
+    [[ -z $phrase || $(grep -oE '[0-9]+' <<<"$phrase" | paste -sd' ') == "$tried" ]] ||
+      fail "$file says \"$phrase\", but tests/fresh_root.sh tries Debian $tried"
+  done < <(tr '\n' ' ' <"$file" | grep -oE 'Debian [0-9]+, [0-9]+ (or|and) [0-9]+' || true)
+done
+
+# The keys: each that the README's short list names is in the page's Keys
+# help, and each that the help names is in doc/web-page.md's Keys.
+keys='Ctrl\+[A-Z]|Shift\+Tab|Tab|Enter|Space|F[0-9]+|Home|End|Backspace|Delete|←|→'
+named() { grep -oE "(^|[^A-Za-z+])($keys)([^A-Za-z]|$)" | grep -oE "$keys" | sort -u; }
+help_keys=$(sed -n '/<details id="keys"/,/<\/details>/p' web/page.html | named)
+readme_keys=$(sed -n '/^## Play in a browser/,/^## /p' README.md | named)
+page_keys=$(sed -n '/^## Keys/,/^## /p;/^## With a screen reader/,/^## /p' doc/web-page.md | named)
+[[ -n $help_keys ]] || fail "web/page.html's Keys help names no key"
+extra=$(comm -23 <(echo "$readme_keys") <(echo "$help_keys"))
+[[ -z $extra ]] || fail "the README names keys that the page's Keys help does not: $(paste -sd' ' <<<"$extra")"
+extra=$(comm -23 <(echo "$help_keys") <(echo "$page_keys"))
+[[ -z $extra ]] || fail "doc/web-page.md does not describe keys of the page's Keys help: $(paste -sd' ' <<<"$extra")"
+
+((failed == 0)) && echo "documented_facts: every copy of a fact the same as where it lives"
 exit $failed

@@ -526,8 +526,9 @@ TEST(EndToEnd, AnswersALoneCrAtOnceAndTakesALaterLfAsItsRest) {
 
 // The one test that waits out the real limit: the game never cuts the
 // player off, and judges a late answer when it comes. Its suite has a name
-// of its own, so that the presets can leave it to the README's test
-// command, once per CI run (CMakePresets.json).
+// of its own, so that the presets (CMakePresets.json) leave it out: it runs
+// wherever the README's test command or the Debian package's build runs
+// the tests.
 TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
     game_process game = start_game();
     const std::string word = reversed(shown_word(read_until(game.out, answer_prompt)));
@@ -537,27 +538,6 @@ TEST(RealTime, JudgesAnAnswerThatComesAfterTheLimit) {
     send(game, "no\n");
     EXPECT_EQ(read_to_end(game.out), closing());
     EXPECT_EQ(finish(game), exited(0));
-}
-
-// A row of the README's table of how the game ends, found by the start of
-// its first cell: its cells, without their backquotes.
-std::vector<std::string> readme_ending(std::string_view row_start) {
-    const std::string readme = file_text(TOLVANE_README);
-    const std::size_t table = readme.find("\n## How the game ends\n");
-    const std::size_t row = readme.find("\n| " + std::string(row_start), table);
-    if (table == std::string::npos || row == std::string::npos) {
-        ADD_FAILURE() << "no row \"" << row_start << "\" in the README's table of endings";
-        return {"", "", ""};
-    }
-    std::string line = readme.substr(row + 3, readme.find('\n', row + 1) - row - 3);
-    std::erase(line, '`');
-    std::vector<std::string> cells;
-    for (std::size_t start = 0, bar = 0; (bar = line.find(" |", start)) != std::string::npos;
-         start = bar + 3) {
-        cells.push_back(line.substr(start, bar - start));
-    }
-    cells.resize(3);
-    return cells;
 }
 
 // The manual's entry under EXIT STATUS for a status, up to the next one.
@@ -573,25 +553,34 @@ std::string manual_entry(const std::string& status) {
 
 int signal_named(const std::string& name) {
     const std::vector<std::pair<std::string, int>> signals = {
-        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGPIPE", SIGPIPE}};
+        {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
     const auto found = std::find_if(signals.begin(), signals.end(),
                                     [&](const auto& signal) { return signal.first == name; });
     return found == signals.end() ? 0 : found->second;
 }
 
-// Every way a game ends on pipes and files, held to the README's table of
-// endings: what standard error says (REASON being the system's own) and
-// the exit status; the manual lists each status with the same message.
-// When input ends or fails, the prompt is the last thing written. Lost
-// output fails the game wherever it is lost: at the first prompt on a full
-// disk, or at the closing line after "no" on a pipe whose reader left, with
+// The manual, its lines joined, as its sentences read.
+std::string manual_text() {
+    std::string manual = file_text(TOLVANE_MANUAL);
+    std::replace(manual.begin(), manual.end(), '\n', ' ');
+    return manual;
+}
+
+// Every way a game ends on pipes and files, as the manual's EXIT STATUS
+// gives it: the status, and the message on standard error, which the
+// manual lists under that status, followed by the system's reason. When
+// input ends or fails, the prompt is the last thing written. Lost output
+// fails the game wherever it is lost: at the first prompt on a full disk,
+// or at the closing line after "no" on a pipe whose reader left, with
 // SIGPIPE ignored as some parents leave it; with SIGPIPE at its default, as
-// a shell leaves it, the signal ends the game like any filter.
-TEST(EndToEnd, EndsAsTheReadmesTableSays) {
+// a shell leaves it, the signal ends the game like any filter, with nothing
+// on standard error.
+TEST(EndToEnd, EndsAsTheManualSays) {
     struct ending_case {
         const char* what;
-        const char* row;  // the start of the README's row
-        int reason;       // the system's error for REASON
+        const char* status;   // the manual's entry; nullptr: killed by SIGPIPE
+        const char* message;  // on standard error, as the manual lists it
+        int reason;           // the system's error that follows it, or 0
         game_options options;
         std::function<std::string(game_process&)> play;  // gives what it read of the output
         std::string out;                                 // with the words shown marked
@@ -622,54 +611,45 @@ TEST(EndToEnd, EndsAsTheReadmesTableSays) {
     full_disk.stdout_path = "/dev/full";
     game_options sigpipe_ignored;
     sigpipe_ignored.sigpipe_ignored = true;
-    const char* const input_ended = "end of input at either prompt";
-    const char* const unwritable = "standard output cannot be written";
+    const char* const input_ended = "tolvane-words: end of input";
+    const char* const unreadable_input = "tolvane-words: cannot read standard input:";
+    const char* const unwritable = "tolvane-words: cannot write standard output:";
     const std::vector<ending_case> cases = {
-        {"end of input at the answer prompt",
-         input_ended,
-         0,
-         {},
-         input_ends_after(""),
+        {"end of input at the answer prompt", "1", input_ended, 0, {}, input_ends_after(""),
          first_prompt()},
-        {"end of input at the question",
-         input_ended,
-         0,
-         {},
-         input_ends_after("x\n"),
+        {"end of input at the question", "1", input_ended, 0, {}, input_ends_after("x\n"),
          first_prompt() + first_verdict()},
-        {"standard input cannot be read", "standard input cannot be read", EISDIR, unreadable,
+        {"standard input cannot be read", "2", unreadable_input, EISDIR, unreadable,
          input_ends_after(""), first_prompt()},
         // The first prompt is already lost: the game ends there without
         // reading, so nothing is sent that it might not read.
-        {"standard output on a full disk", unwritable, ENOSPC, full_disk, input_ends_after(""), ""},
-        {"a closed pipe on standard output, SIGPIPE ignored", unwritable, EPIPE, sigpipe_ignored,
-         reader_leaves("x\n", "no\n"), first_prompt() + first_verdict()},
-        {"a closed pipe on standard output, SIGPIPE at its default",
-         "a closed pipe on standard output (SIGPIPE at its default)",
-         0,
-         {},
-         reader_leaves("", "x\n"),
-         first_prompt()},
+        {"standard output on a full disk", "2", unwritable, ENOSPC, full_disk,
+         input_ends_after(""), ""},
+        {"a closed pipe on standard output, SIGPIPE ignored", "2", unwritable, EPIPE,
+         sigpipe_ignored, reader_leaves("x\n", "no\n"), first_prompt() + first_verdict()},
+        {"a closed pipe on standard output, SIGPIPE at its default", nullptr, "", 0, {},
+         reader_leaves("", "x\n"), first_prompt()},
     };
+    EXPECT_NE(manual_text().find("so does a closed pipe on standard output unless SIGPIPE is "
+                                 "ignored; nothing is written to standard error"),
+              std::string::npos)
+        << "the manual does not say that SIGPIPE ends the game, silently";
     for (const ending_case& c : cases) {
-        const std::vector<std::string> row = readme_ending(c.row);
-        std::string err = row[1] == "nothing" ? "" : row[1] + "\n";
-        if (const std::size_t reason = err.find("REASON"); reason != std::string::npos) {
-            err.replace(reason, 6, std::strerror(c.reason));
+        std::string err = c.message;
+        if (!err.empty()) {
+            err += c.reason == 0 ? "\n" : " " + std::string(std::strerror(c.reason)) + "\n";
         }
-        const std::string& status = row[2];
-        const bool killed = status.starts_with("killed by ");
         const std::string ending =
-            killed ? killed_by(signal_named(status.substr(10))) : exited(std::atoi(status.c_str()));
+            c.status == nullptr ? killed_by(SIGPIPE) : exited(std::atoi(c.status));
         game_process game = start_game(c.options);
         EXPECT_EQ(c.play(game), c.out) << c.what;
         close_input(game);
         EXPECT_EQ(read_to_end(game.err), err) << c.what;
-        EXPECT_EQ(finish(game), ending) << c.what << ": the README says " << status;
-        if (!killed) {
-            const std::string message = row[1].substr(0, row[1].find(" REASON"));
-            EXPECT_NE(manual_entry(status).find(".B " + message + "\n"), std::string::npos)
-                << "the manual does not list status " << status << " with " << message;
+        EXPECT_EQ(finish(game), ending) << c.what;
+        if (c.status != nullptr) {
+            EXPECT_NE(manual_entry(c.status).find(".B " + std::string(c.message) + "\n"),
+                      std::string::npos)
+                << "the manual does not list status " << c.status << " with " << c.message;
         }
     }
 }
@@ -739,27 +719,11 @@ TEST(EndToEnd, TakesATerminalsKeysAsAPlayerMeansThem) {
 // The interrupt, terminate and hang-up signals end the game at once, with
 // nothing on standard error. As the first process of a process namespace,
 // as in a container started without an init, the system would drop them:
-// there the game ends itself, with the status a shell shows for them. The
-// signals and those statuses are the README's, in its row of them, and the
-// manual gives the same.
+// there the game ends itself, with the status a shell shows for them, as
+// the manual gives them.
 TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
-    const std::vector<std::string> row = readme_ending("Ctrl-C (SIGINT)");
-    EXPECT_EQ(row[1], "nothing");
-    std::vector<std::string> names;
-    std::vector<int> statuses;
-    for (std::size_t at = row[0].find("SIG"); at != std::string::npos;
-         at = row[0].find("SIG", at + 1)) {
-        names.push_back(
-            row[0].substr(at, row[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", at) - at));
-    }
-    for (std::size_t at = row[2].find_first_of("0123456789"); at != std::string::npos;
-         at = row[2].find_first_of("0123456789", row[2].find_first_not_of("0123456789", at))) {
-        statuses.push_back(std::atoi(row[2].c_str() + at));
-    }
-    ASSERT_FALSE(names.empty());
-    ASSERT_EQ(names.size(), statuses.size()) << row[0] << " | " << row[2];
-    std::string manual = file_text(TOLVANE_MANUAL);
-    std::replace(manual.begin(), manual.end(), '\n', ' ');
+    const std::vector<std::string> names = {"SIGINT", "SIGTERM", "SIGHUP"};
+    const std::vector<int> statuses = {130, 143, 129};
     const auto listed = [](const auto& items) {
         std::ostringstream text;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -767,7 +731,7 @@ TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
         }
         return text.str();
     };
-    EXPECT_NE(manual.find(listed(names) + " end the game with statuses " + listed(statuses)),
+    EXPECT_NE(manual_text().find(listed(names) + " end the game with statuses " + listed(statuses)),
               std::string::npos)
         << "the manual does not give " << listed(names) << " the statuses " << listed(statuses);
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -790,7 +754,7 @@ TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
     }
 }
 
-// A signal that the parent set to be ignored stays ignored, as the README
+// A signal that the parent set to be ignored stays ignored, as the manual
 // says, the first process of a namespace included: the game plays on, and
 // ends only when its input does.
 TEST(EndToEnd, KeepsASignalIgnoredThatTheParentIgnored) {
@@ -897,39 +861,44 @@ TEST(EndToEnd, ShowsAnotherFirstWordFromRunToRun) {
     EXPECT_GE(first_words.size(), 5U);
 }
 
+// A game answered with a line of this many bytes, played to its end: the
+// game's peak memory meanwhile, in KiB.
+long peak_after_answer(std::size_t answer_bytes, const game_options& options = {}) {
+    game_process game = start_game(options);
+    answer_with_long_line(game, answer_bytes);
+    const long peak = peak_kib(game.pid);
+    send(game, "no\n");
+    EXPECT_EQ(read_to_end(game.out), closing());
+    EXPECT_EQ(read_to_end(game.err), "");
+    EXPECT_EQ(finish(game), exited(0)) << answer_bytes << " bytes";
+    return peak;
+}
+
+constexpr std::size_t huge_answer_bytes = std::size_t{100} << 20;
+
 // However long an answer is, the game keeps the same memory and still
 // judges it, and the next line is the next answer: its peak is that of a
-// game answered with one byte, and it plays within an address space of
-// 16 MiB, where the system holds it to one (qemu-user does not, and a
-// sanitized game cannot start in one).
+// game answered with one byte.
 TEST(EndToEnd, KeepsItsMemoryWhateverTheLengthOfAnAnswer) {
-    game_options options;
-    std::string unlimited;
-    if (game_is_sanitized) {
-        unlimited = "a sanitized game cannot start under an address-space limit";
-    } else if (!address_space_limits_hold()) {
-        unlimited = "this system does not enforce RLIMIT_AS (qemu-user ignores it)";
-    } else {
-        options.address_space = rlim_t{16} << 20;
-    }
-    const auto peak_after_answer = [&](std::size_t answer_bytes) {
-        game_process game = start_game(options);
-        answer_with_long_line(game, answer_bytes);
-        const long peak = peak_kib(game.pid);
-        send(game, "no\n");
-        EXPECT_EQ(read_to_end(game.out), closing());
-        EXPECT_EQ(read_to_end(game.err), "");
-        EXPECT_EQ(finish(game), exited(0)) << answer_bytes << " bytes";
-        return peak;
-    };
-    const std::size_t huge_bytes = std::size_t{100} << 20;
     const long normal = peak_after_answer(1);
-    const long huge = peak_after_answer(huge_bytes);
+    const long huge = peak_after_answer(huge_answer_bytes);
     EXPECT_LE(huge - normal, 1024) << "peak KiB: " << normal << " after a 1-byte answer, " << huge
-                                   << " after one of " << huge_bytes << " bytes";
-    if (!unlimited.empty()) {
-        std::cout << "played without an address-space limit: " << unlimited << "\n";
+                                   << " after one of " << huge_answer_bytes << " bytes";
+}
+
+// The same answer within an address space of 16 MiB, where the system
+// holds a process to one (qemu-user does not, and a sanitized game cannot
+// start in one).
+TEST(EndToEnd, TakesALongAnswerWithinASmallAddressSpace) {
+    if (game_is_sanitized) {
+        GTEST_SKIP() << "a sanitized game cannot start under an address-space limit";
     }
+    if (!address_space_limits_hold()) {
+        GTEST_SKIP() << "this system does not enforce RLIMIT_AS (qemu-user ignores it)";
+    }
+    game_options options;
+    options.address_space = rlim_t{16} << 20;
+    peak_after_answer(huge_answer_bytes, options);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ tolvane-words: install them with this system's package manager, then run the com
 # On a machine with none of it, the script installs what the README says
 # it installs: its packages to play, and those to test besides.
 readme=$(tr '\n' ' ' <"$(dirname "$script")/../README.md" |
-  grep -o '(`[^`]*`, and `[^`]*` to test)' | grep -o '`[^`]*`' | tr -d '`' || true)
+  grep -oE 'installs `[^`]*`' | grep -o '`[^`]*`' | tr -d '`' || true)
 for purpose in play test; do
   machine '' '' 0 apt-get
   rm "$state/bin/make" "$state/bin/g++"

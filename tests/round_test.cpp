@@ -57,7 +57,7 @@ TEST(Words, HaveTheLengthsDescribed) {
                                                  {7, 12}, {8, 4},  {9, 1}};
     EXPECT_EQ(per_length, expected);
     EXPECT_EQ(per_length.rbegin()->first, 9U)
-        << "the README and the manual say that no word is longer than 9 letters";
+        << "the manual says that no word is longer than 9 letters";
 }
 
 struct verdict_case {

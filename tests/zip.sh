@@ -6,9 +6,10 @@
 #   windows  a scripted game and the line ends through a pipe, under Wine,
 #            with the .exe unpacked from it;
 #   web      the site that the browser tests played and served (the page,
-#            its manifest, icons and service worker), the licences of what
-#            emscripten put inside the page, and the README's command that
-#            serves it on localhost.
+#            its manifest, icons and service worker), its document (which
+#            the README links to), the licences of what
+#            emscripten put inside the page, and the command of
+#            doc/web-page.md that serves it on localhost.
 # Usage: tests/zip.sh windows|web   (after the preset's workflow)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,8 @@ case $kind in
 -rw-r--r-- 0/0 $folder/icon-192.png
 -rw-r--r-- 0/0 $folder/icon-512.png
 -rw-r--r-- 0/0 $folder/icon-maskable-512.png
+drwxr-xr-x 0/0 $folder/doc/
+-rw-r--r-- 0/0 $folder/doc/web-page.md
 drwxr-xr-x 0/0 $folder/licences/
 -rw-r--r-- 0/0 $folder/licences/emscripten.txt" ;;
   *) echo "zip: no zip of kind $kind" >&2; exit 2 ;;
@@ -65,8 +68,8 @@ else
               'License: Expat' 'University of Illinois' 'License: Apache-2.0 with LLVM exception'; do
     grep -q "$part" "$licences" || { echo "zip: $licences does not name $part" >&2; exit 1; }
   done
-  echo "zip: $zip holds the site that was tested, its licence, its README and the licences inside the page"
-  # The README's command serves the unpacked folder on localhost (on a port
+  echo "zip: $zip holds the site that was tested, its licence, its README and document, and the licences inside the page"
+  # doc/web-page.md's command serves the unpacked folder on localhost (on a port
   # free here, not its own): the page, as it is, and its manifest.
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   version=${folder#tolvane-words-}
@@ -82,6 +85,6 @@ else
   cmp -s "$work/served.html" "$unpacked/index.html" || served="not the page"
   fetch "http://127.0.0.1:$port/manifest.webmanifest" | cmp -s - "$unpacked/manifest.webmanifest" || served="not the manifest"
   kill "$server"
-  [[ $served == ok ]] || { echo "zip: the README's command ($serve) served $served" >&2; cat "$work/serve.log" >&2; exit 1; }
-  echo "zip: the README's command serves the site: $serve"
+  [[ $served == ok ]] || { echo "zip: doc/web-page.md's command ($serve) served $served" >&2; cat "$work/serve.log" >&2; exit 1; }
+  echo "zip: doc/web-page.md's command serves the site: $serve"
 fi

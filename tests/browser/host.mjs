@@ -9,7 +9,7 @@
 //   max-age        Cache-Control: max-age=600 and an ETag, as popular
 //                  static hosts send them, answering If-None-Match;
 //   last-modified  Last-Modified only, a month back, as Python's
-//                  http.server sends it (the README's command), which lets
+//                  http.server sends it (doc/web-page.md's command), which lets
 //                  a browser keep a file fresh for days.
 // Options: redirectIndex (index.html answered by a 301 to the folder),
 // csp (a Content-Security-Policy header of the host's own on every file).

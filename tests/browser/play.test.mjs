@@ -369,7 +369,7 @@ browserCase("keeps what a paste leaves in the field, between games too", async (
   assert.equal(await fieldOf(page), "hav", "what the paste left in the field");
 });
 
-// A terminal's line editor keeps 4,095 characters of a line, as the README
+// A terminal's line editor keeps 4,095 characters of a line, as doc/web-page.md
 // says; the rest of a longer paste is cut. Twenty pastes of a megabyte
 // leave the page small and quick: a right answer a second after its word
 // is won, with 9 s to spare for the typing.

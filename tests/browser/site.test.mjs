@@ -170,7 +170,7 @@ browserCase("keeps no error response, and installs all the same where the host f
   });
 
 // Where the host keeps the worker from keeping the page, for play with no
-// network, the page says so, as the README has it.
+// network, the page says so, as doc/web-page.md has it.
 const notKept = "This page cannot be kept here to play with no network: this browser or this web host did not let " +
   "it keep its files. It plays while the network is there.";
 for (const { what, fail } of [
