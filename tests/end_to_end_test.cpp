@@ -615,20 +615,35 @@ TEST(EndToEnd, EndsAsTheManualSays) {
     const char* const unreadable_input = "tolvane-words: cannot read standard input:";
     const char* const unwritable = "tolvane-words: cannot write standard output:";
     const std::vector<ending_case> cases = {
-        {"end of input at the answer prompt", "1", input_ended, 0, {}, input_ends_after(""),
+        {"end of input at the answer prompt",
+         "1",
+         input_ended,
+         0,
+         {},
+         input_ends_after(""),
          first_prompt()},
-        {"end of input at the question", "1", input_ended, 0, {}, input_ends_after("x\n"),
+        {"end of input at the question",
+         "1",
+         input_ended,
+         0,
+         {},
+         input_ends_after("x\n"),
          first_prompt() + first_verdict()},
         {"standard input cannot be read", "2", unreadable_input, EISDIR, unreadable,
          input_ends_after(""), first_prompt()},
         // The first prompt is already lost: the game ends there without
         // reading, so nothing is sent that it might not read.
-        {"standard output on a full disk", "2", unwritable, ENOSPC, full_disk,
-         input_ends_after(""), ""},
+        {"standard output on a full disk", "2", unwritable, ENOSPC, full_disk, input_ends_after(""),
+         ""},
         {"a closed pipe on standard output, SIGPIPE ignored", "2", unwritable, EPIPE,
          sigpipe_ignored, reader_leaves("x\n", "no\n"), first_prompt() + first_verdict()},
-        {"a closed pipe on standard output, SIGPIPE at its default", nullptr, "", 0, {},
-         reader_leaves("", "x\n"), first_prompt()},
+        {"a closed pipe on standard output, SIGPIPE at its default",
+         nullptr,
+         "",
+         0,
+         {},
+         reader_leaves("", "x\n"),
+         first_prompt()},
     };
     EXPECT_NE(manual_text().find("so does a closed pipe on standard output unless SIGPIPE is "
                                  "ignored; nothing is written to standard error"),
