@@ -84,6 +84,12 @@ for preset in linux-amd64 linux-arm64 linux-armhf linux-i386 linux-s390x windows
     fail "doc/development.md's row for $preset needs \"$listed\", .ci/lists.sh says \"$wanted\""
 done
 
+# The browser tests' lock asks for no package by a tag, which Debian 12's
+# npm cannot read (doc/development.md): an npm install that rewrote it so
+# would break their set-up there alone.
+tags=$(grep -nE '^ +"[^"]+": "(latest|next|beta|canary)"' tests/browser/package-lock.json || true)
+[[ -z $tags ]] || fail "tests/browser/package-lock.json asks for packages by a tag: $tags"
+
 # CI's stages, as doc/development.md's table lists them, are those .ci/run
 # runs, in its order.
 run_stages=$(sed -n '/^all_stages=(/,/)/p' .ci/run | tr -d '()\n' | sed 's/all_stages=//' | tr -s ' ' '\n' | grep .)
