@@ -31,7 +31,7 @@ export function sentLine(line, timeStamp, by) {
 export const inputEnds = (timeStamp) => ({ end: true, timeStamp });
 
 // Tells of a line or an end of input as it is sent.
-export function told(item) {
+export function tellSent(item) {
   if (item.end) tell(events.inputEnded, { timeStamp: item.timeStamp });
   else tell(events.lineSent, { text: item.text, timeStamp: item.timeStamp, by: item.by });
 }

@@ -5,7 +5,7 @@
 // so no clock runs, until the player asks for a game and while the page
 // is hidden.
 import { events, tell } from "./events.js";
-import { pageFor, told } from "./io.js";
+import { pageFor, tellSent } from "./io.js";
 import { field, gameArea, keysHelp, startButton, statusLine } from "./parts.js";
 import { spellWord } from "./speech.js";
 import { state } from "./state.js";
@@ -53,7 +53,7 @@ export function send(item) {
     startWhenOver();
     return;
   }
-  told(item);
+  tellSent(item);
   state.game.lines.push(item);
   const wake = state.game.wake;
   state.game.wake = null;

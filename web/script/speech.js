@@ -12,7 +12,7 @@ import { state } from "./state.js";
 // same text twice in a row for one announcement: every other text a
 // region is given ends in a no-break space, so that each is heard, a text
 // said again or a word drawn again included.
-function tell(region, text, put) {
+function sayIn(region, text, put) {
   state.told[region.id] += 1;
   put(text + (state.told[region.id] % 2 === 0 ? "\u00a0" : ""));
 }
@@ -22,7 +22,7 @@ function tell(region, text, put) {
 export function say(text) {
   const words = text.split("\n").map((line) => line.trim()).filter((line) => line && !/^-+$/.test(line)).join("\n");
   if (!words) return;
-  tell(said, words, (heard) => {
+  sayIn(said, words, (heard) => {
     const node = document.createElement("span");
     node.textContent = heard;
     said.replaceChildren(node);
@@ -37,7 +37,7 @@ export function spellWord(shown) {
     spelled.textContent = "";
     return;
   }
-  tell(spelled, [...shown].join(", "), (heard) => { spelled.textContent = heard; });
+  sayIn(spelled, [...shown].join(", "), (heard) => { spelled.textContent = heard; });
 }
 
 // The word that waits for its answer, said again.
