@@ -34,8 +34,9 @@ export const state = {
   wordToSpell: null,
   told: { spelled: 0, said: 0 },
   // view.js: the visible area's scale and height when last read, once the
-  // page has been drawn; and how many lines the transcript keeps.
-  view: { scale: undefined, height: undefined, lines: 0 },
+  // page has been drawn; how many lines the transcript keeps; and the
+  // oldest run still near its end, with the lines from it to the end.
+  view: { scale: undefined, height: undefined, lines: 0, nearest: null, nearLines: 0 },
   // focus.js: what the press of a button or a finger began with: the
   // selection then, and the button; and the next step of giving the field
   // the focus anew, while one is due.

@@ -10,6 +10,9 @@ import { state } from "./state.js";
 // back past them, and the page stays as quick at round 10,000 as at round
 // 1.
 export const scrollback = 1024;
+// As many lines as any screen shows, at any zoom: the runs before the last
+// of them are far from the end, and are not rendered while out of view.
+export const nearLines = 256;
 
 // Adds text to the end of the transcript, in the style given, and keeps
 // in view where the player goes on. Each piece is a node of its own, and
@@ -18,8 +21,11 @@ export const scrollback = 1024;
 // before it. The pieces are kept in runs that end where a piece ends its
 // line: a run that ended is a block of its own, so that the browser lays
 // out a key in the field with the run the field ends, not with all that
-// was played. The oldest runs go once more lines than the scrollback are
-// kept, as the oldest lines of a terminal's do.
+// was played. Runs far from the end are not rendered while out of view,
+// or every frame would render the scrollback's worth (WebKit's echo of a
+// key took two frames then, not one). The oldest runs go once more lines
+// than the scrollback are kept, as the oldest lines of a terminal's do:
+// far ones, since the near lines are far fewer.
 export function show(text, style = "") {
   let run = transcript.lastElementChild;
   if (!run || run.classList.contains("ended")) run = transcript.appendChild(document.createElement("span"));
@@ -30,7 +36,14 @@ export function show(text, style = "") {
   const lines = text.split("\n").length - 1;
   run.dataset.lines = String(Number(run.dataset.lines ?? 0) + lines);
   state.view.lines += lines;
+  state.view.nearest ??= run;
+  state.view.nearLines += lines;
   if (text.endsWith("\n")) run.classList.add("ended");
+  while (state.view.nearLines > nearLines && state.view.nearest !== run) {
+    state.view.nearLines -= Number(state.view.nearest.dataset.lines);
+    state.view.nearest.classList.add("far");
+    state.view.nearest = state.view.nearest.nextElementSibling;
+  }
   while (state.view.lines > scrollback && transcript.firstElementChild !== run) {
     state.view.lines -= Number(transcript.firstElementChild.dataset.lines);
     transcript.firstElementChild.remove();
