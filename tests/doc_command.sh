@@ -15,8 +15,10 @@ for doc in README.md CONTRIBUTING.md doc/*.md; do
     open && /^```/ { exit }
     open { print; next }
     $0 == "```sh " tag { open = 1 }' "$doc")
-  [[ -z $command ]] || found+=("$doc")
-  [[ -z $command ]] || block=$command
+  if [[ -n $command ]]; then
+    found+=("$doc")
+    block=$command
+  fi
 done
 ((${#found[@]})) || { echo "doc_command: no code block tagged $tag in the documents" >&2; exit 1; }
 ((${#found[@]} == 1)) || { echo "doc_command: code blocks tagged $tag in ${found[*]}" >&2; exit 1; }

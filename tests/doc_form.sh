@@ -43,7 +43,7 @@ for doc in $documents; do
     fi
   done < <(awk '/^```/ { code = !code; next } !code' "$doc" | grep -oE '\]\([^) ]+\)' | sed 's/^](//; s/)$//' || true)
 
-  awk -v doc="$doc" '
+  long=$(awk -v doc="$doc" '
     /^```/ { code = !code; next }
     code || /^\|/ || length($0) <= 76 { next }
     {
@@ -53,7 +53,8 @@ for doc in $documents; do
         rest = substr(rest, RSTART + RLENGTH)
       }
       if (length($0) - longest > 60) printf "%s:%d: %d characters: %s\n", doc, NR, length($0), $0
-    }' "$doc" | while IFS= read -r long; do echo "doc_form: $long" >&2; echo x; done | grep -q x && failed=1
+    }' "$doc")
+  [[ -z $long ]] || fail "$long"
 done
 ((failed == 0)) && echo "doc_form: $checked relative links and anchors resolve, and the prose fits its width"
 exit $failed

@@ -115,9 +115,9 @@ copies() {
       found=1
       stated=$(grep -oE '[0-9][0-9,]*' <<<"$phrase" | tr -d , || true)
       [[ $phrase == *"half a second"* ]] && stated+=$'\n'500
-      [[ $(sort -u <<<"$stated" | grep .) == "$value" ]] || fail "$file says \"$phrase\", but $what is $value"
+      [[ $(sort -u <<<"$stated" | grep .) == "$value" ]] || fail "$file says \"$phrase\", but $what is ${value//$'\n'/, }"
     done < <(tr '\n' ' ' <"$file" | sed 's/  */ /g' | grep -oE "$pattern" || true)
-    ((found || !required)) || fail "$file does not state $what ($value) as \"$pattern\""
+    ((found || !required)) || fail "$file does not state $what (${value//$'\n'/, }) as \"$pattern\""
   done
 }
 documents=(README.md CONTRIBUTING.md doc/*.md doc/tolvane-words.6.in)
@@ -138,15 +138,11 @@ scrollback=$(sed -n 's/.*scrollback = \([0-9]*\);.*/\1/p' web/script/view.js)
 copies "the lines the transcript keeps" "$scrollback" 'keeps the last [0-9,]+ lines' \
   doc/web-page.md -- "${documents[@]}"
 
-# The Debian releases that the README says its commands are tried on are
-# those tests/fresh_root.sh tries them on.
-tried=$(sed -n 's/.*releases=(\([0-9 ]*\)).*/\1/p' tests/fresh_root.sh)
-for file in "${documents[@]}"; do
-  while IFS= read -r phrase; do
-    [[ -z $phrase || $(grep -oE '[0-9]+' <<<"$phrase" | paste -sd' ') == "$tried" ]] ||
-      fail "$file says \"$phrase\", but tests/fresh_root.sh tries Debian $tried"
-  done < <(tr '\n' ' ' <"$file" | grep -oE 'Debian [0-9]+, [0-9]+ (or|and) [0-9]+' || true)
-done
+# The Debian releases that the documents say the README's commands are
+# tried on are those tests/fresh_root.sh tries them on.
+tried=$(sed -n 's/.*releases=(\([0-9 ]*\)).*/\1/p' tests/fresh_root.sh | tr ' ' '\n')
+copies "the Debian releases the README's commands are tried on" "$tried" \
+  'Debian [0-9]+, [0-9]+ (or|and) [0-9]+' README.md -- "${documents[@]}"
 
 # The keys: each that the README's short list names is in the page's Keys
 # help, and each that the help names is in doc/web-page.md's Keys.
