@@ -134,10 +134,6 @@ async function startOrca(work, { sayAllOnLoad }) {
     processes.push(child);
     return child;
   };
-  start("openbox", []);
-  start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"]);
-  await pause(500);
-  start("orca", ["--replace", "-u", prefs, "--debug-file", path.join(work, "orca.debug")]);
   const stop = () => {
     for (const child of processes.reverse()) {
       try {
@@ -154,6 +150,21 @@ async function startOrca(work, { sayAllOnLoad }) {
       // none left
     }
   };
+  // The window manager first, as a session starts it, and managing the
+  // screen before anything else comes to the display.
+  const managing = path.join(work, "window-manager-up");
+  const manager = start("openbox", ["--startup", `touch '${managing}'`]);
+  for (const until = Date.now() + 20000; !existsSync(managing); await pause(50)) {
+    if (manager.exitCode !== null || Date.now() > until) {
+      const managerLog = path.join(home, ".cache", "openbox", "openbox.log");
+      stop();
+      const said = existsSync(managerLog) ? readFileSync(managerLog, "utf8") : "nothing";
+      throw new Error(`the window manager did not start; it said: ${said}`);
+    }
+  }
+  start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"]);
+  await pause(500);
+  start("orca", ["--replace", "-u", prefs, "--debug-file", path.join(work, "orca.debug")]);
   return { env, log, debugLog: path.join(work, "orca.debug"), stop };
 }
 
