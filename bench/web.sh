@@ -50,9 +50,12 @@ for file in $(sed -n 's/^const files = \[\(.*\)\];$/\1/p' "$site/service-worker.
   first=$((first + $(gzipped "$site/$file")))
 done
 row "first visit from a web host: bytes, the worker's install included" "$first" 122000
+# WebKit's window on a display of its own, which stays up (-noreset) as
+# the browser's processes come and go.
+xvfb=(xvfb-run --auto-servernum "--server-args=-screen 0 1280x1024x24 -noreset")
 for engine in chromium firefox webkit; do
   display=()
-  [[ $engine == webkit ]] && display=(xvfb-run --auto-servernum)
+  [[ $engine == webkit ]] && display=("${xvfb[@]}")
   read -r _ _ prompt _ blank < <("${display[@]}" node bench/web_first_prompt.mjs "$engine" "$site" \
     "$build/browser-tests/node_modules")
   row "web page: ms from opening to the first prompt, $engine" "$prompt" -
@@ -63,7 +66,7 @@ done
 # told, some minutes in each engine).
 for engine in chromium firefox webkit; do
   display=()
-  [[ $engine == webkit ]] && display=(xvfb-run --auto-servernum)
+  [[ $engine == webkit ]] && display=("${xvfb[@]}")
   echo "long sitting: $("${display[@]}" node bench/long_sitting.mjs "$engine" "$site" "$build/browser-tests/node_modules" 1000)"
 done
 ((failed == 0)) || echo "bench/web: a size is over its budget" >&2
