@@ -86,6 +86,22 @@ browserCase("runs a new release at the second of loads 1.5 s apart", { own: true
     }
   });
 
+// Loads the page again, and waits until the install of the new worker
+// that the load began has asked the host for the page and is over. A load
+// of the page in the moment between a new worker's script and its install
+// stalls WebKit's registration: the install never begins, and the later
+// registrations on it wait behind it (for over 20 s, as seen here). The
+// case loads the page again only once each install it began is over.
+async function reloadTryingInstall(page, host) {
+  const asked = host.requests.length;
+  await page.reload();
+  await waitFor(page, () => host.requests.slice(asked).includes(under), (seen) => seen, "the new worker's install", 20000);
+  await waitFor(page, (p) => p.run(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !registration.installing && !registration.waiting;
+  }), (done) => done, "the new worker's install over", 20000);
+}
+
 browserCase("installs nothing of a release caught halfway through its upload, and all of it once whole", { own: true },
   async ({ browser, note }) => {
     const first = releaseIn(sitePath);
@@ -95,21 +111,15 @@ browserCase("installs nothing of a release caught halfway through its upload, an
     try {
       const page = await browser.open(host.url(under));
       await workerActive(page);
-      // The new worker is on the host, the rest not yet: its install asks
-      // for the page, finds the old release, and fails.
+      // The new worker is on the host, the rest not yet: at each load, its
+      // install asks for the page, finds the old release, and fails.
       host.upload(under, later.folder, ["service-worker.js"]);
-      const asked = host.requests.length;
-      await page.reload();
-      await waitFor(page, () => host.requests.slice(asked).includes(under), (seen) => seen, "the new worker's install", 20000);
-      await waitFor(page, (p) => p.run(async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        return !registration.installing && !registration.waiting;
-      }), (done) => done, "the new worker's install over", 20000);
+      await reloadTryingInstall(page, host);
       const halfway = await cachesOf(page);
       note(`kept while the upload is halfway: ${cachesLine(halfway)}`);
       assert.deepEqual(Object.keys(halfway), [cacheFor(host.url(under), first)], "the caches while the upload is halfway");
       assert.equal(Object.values(halfway)[0].release, first, "the page kept while the upload is halfway");
-      await page.reload();
+      await reloadTryingInstall(page, host);
       assert.equal(await releaseOf(page), first, "the release run while the upload is halfway");
       // Whole: the next loads take the new release.
       host.mount(under, later.folder);
