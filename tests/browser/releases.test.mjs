@@ -86,23 +86,31 @@ browserCase("runs a new release at the second of loads 1.5 s apart", { own: true
     }
   });
 
-// Loads the page again, and waits until the install of the new worker
-// that the load began has asked the host for the page and is over. A load
-// of the page in the moment between a new worker's script and its install
-// stalls WebKit's registration: the install never begins, and the later
-// registrations on it wait behind it (for over 20 s, as seen here). The
-// case loads the page again only once each install it began is over.
-async function reloadTryingInstall(page, host) {
+// Loads the page again while the host holds the new worker and the old
+// page, and waits until the install of the new worker that the load began
+// has asked the host for the page and failed: until the release given
+// alone is kept, the new one's cache gone again. The page's view of its
+// registration is not enough: WebKit's can still show no worker
+// installing once the install has begun. And a load in the moment
+// between a new worker's script and its install stalls WebKit's
+// registration: the install never begins, and the later registrations on
+// it wait behind it (for over 20 s, as seen here). So the case loads the
+// page again only once each install it began is over.
+async function reloadTryingInstall(page, host, release) {
   const asked = host.requests.length;
   await page.reload();
   await waitFor(page, () => host.requests.slice(asked).includes(under), (seen) => seen, "the new worker's install", 20000);
+  await keeps(page, host, under, release);
   await waitFor(page, (p) => p.run(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return !registration.installing && !registration.waiting;
   }), (done) => done, "the new worker's install over", 20000);
 }
 
-browserCase("installs nothing of a release caught halfway through its upload, and all of it once whole", { own: true },
+// Its waits, 20 s each at most, say what they waited for before the case
+// runs out of time.
+browserCase("installs nothing of a release caught halfway through its upload, and all of it once whole",
+  { own: true, limit: 120000 },
   async ({ browser, note }) => {
     const first = releaseIn(sitePath);
     const later = laterRelease(sitePath);
@@ -114,12 +122,12 @@ browserCase("installs nothing of a release caught halfway through its upload, an
       // The new worker is on the host, the rest not yet: at each load, its
       // install asks for the page, finds the old release, and fails.
       host.upload(under, later.folder, ["service-worker.js"]);
-      await reloadTryingInstall(page, host);
+      await reloadTryingInstall(page, host, first);
       const halfway = await cachesOf(page);
       note(`kept while the upload is halfway: ${cachesLine(halfway)}`);
       assert.deepEqual(Object.keys(halfway), [cacheFor(host.url(under), first)], "the caches while the upload is halfway");
       assert.equal(Object.values(halfway)[0].release, first, "the page kept while the upload is halfway");
-      await reloadTryingInstall(page, host);
+      await reloadTryingInstall(page, host, first);
       assert.equal(await releaseOf(page), first, "the release run while the upload is halfway");
       // Whole: the next loads take the new release.
       host.mount(under, later.folder);
