@@ -50,12 +50,10 @@ async function run() {
     assert.equal(gathered.settings.throttlingMethod, "simulate", "Lighthouse's throttling");
     const index = gathered.BenchmarkIndex;
     const slowdown = index / phoneIndex;
-    gathered.settings.throttling.cpuSlowdownMultiplier = Math.max(slowdown, 1);
+    const throttling = { cpuSlowdownMultiplier: Math.max(slowdown, 1) };
+    Object.assign(gathered.settings.throttling, throttling);
     writeFileSync(savedRun, JSON.stringify(gathered));
-    const { lhr, artifacts } = await lighthouse(undefined, {
-      auditMode: saved, output: "json", logLevel: "error",
-      throttling: { cpuSlowdownMultiplier: Math.max(slowdown, 1) },
-    });
+    const { lhr, artifacts } = await lighthouse(undefined, { auditMode: saved, output: "json", logLevel: "error", throttling });
     assert.equal(lhr.configSettings.formFactor, "mobile", "Lighthouse's profile");
     const trace = TraceProcessor.processTrace(artifacts.Trace);
     const tasks = MainThreadTasks.getMainThreadTasks(trace.mainThreadEvents, trace.frames,
@@ -76,12 +74,12 @@ const shortOf = (lhr) => Object.values(lhr.audits)
 // The page's own long tasks on the phone, in ms: each task of the main
 // thread in which the page's scripts ran (were compiled, or ran, or ran
 // what they had set to run later) for more than 50 ms, the CPU slowed
-// down to the phone's. What else a task holds,
-// the browser's parsing and laying out of the page's text, is the
-// browser's, as on a blank page; it is shown beside it. The scripts' time
-// is the thread's own (the trace's thread clock, where it has one), which
-// other processes on the machine cannot lengthen, as they lengthen the
-// time by the wall clock that a task is shown with.
+// down to the phone's. What else a task holds, the browser's parsing and
+// laying out of the page's text, is the browser's, as on a blank page; it
+// is shown beside it. The scripts' time is the thread's own (the trace's
+// thread clock, where it has one), which other processes on the machine
+// cannot lengthen, as they lengthen the time by the wall clock that a
+// task is shown with.
 const scripting = new Set(["scriptEvaluation", "scriptParseCompile"]);
 function threadTime(task) {
   const { event, endEvent } = task;
