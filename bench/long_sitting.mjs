@@ -17,13 +17,13 @@
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/browser/engines.mjs";
+import { median } from "./figures.mjs";
 import {
   answerPrompt, playSitting, question, reversed, shownWord, transcriptOf, waitFor, waitForPrompt, waitForReady,
 } from "../tests/browser/page.mjs";
 
 const [engine, site, modules, roundsGiven] = process.argv.slice(2);
 const rounds = Number(roundsGiven ?? 10000);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // The next frame after now, on the page's clock: a task queued from the
 // frame's callback runs once it has been drawn.

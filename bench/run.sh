@@ -24,6 +24,7 @@ fi
 valgrind=$(command -v valgrind)
 enforced=false
 [[ $(uname -m) == x86_64 ]] && enforced=true
+source bench/row.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,16 +47,6 @@ instructions() {
 
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
-failed=0
-# row FIGURE MEASURED BUDGET: budget "-" is for information only.
-row() {
-  local verdict=""
-  if [[ $3 != - ]] && $enforced && (($2 > $3)); then
-    verdict="   OVER BUDGET"
-    failed=1
-  fi
-  printf '%-66s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
-}
 
 one=$(script_of 1)
 many=$(script_of 2000)

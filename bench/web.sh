@@ -17,16 +17,7 @@ page=$site/index.html
 zip=$(echo "$build"/tolvane-words-*-web.zip)
 [[ -f $page && -f $zip ]] || { echo "bench/web: build the web preset first" >&2; exit 1; }
 
-failed=0
-# row FIGURE MEASURED BUDGET: budget "-" is for information only.
-row() {
-  local verdict=""
-  if [[ $3 != - ]] && (($2 > $3)); then
-    verdict="   OVER BUDGET"
-    failed=1
-  fi
-  printf '%-66s %10s   %-8s%s\n' "$1" "$2" "$3" "$verdict"
-}
+source bench/row.sh
 printf '%-66s %10s   %s\n' "figure" "measured" "budget"
 row "web zip: bytes" "$(stat -c %s "$zip")" 121000
 # What the page alone is, gzipped as a web host sends it: all that the
@@ -50,9 +41,8 @@ for file in $(sed -n 's/^const files = \[\(.*\)\];$/\1/p' "$site/service-worker.
   first=$((first + $(gzipped "$site/$file")))
 done
 row "first visit from a web host: bytes, the worker's install included" "$first" 122000
-# WebKit's window on a display of its own, which stays up (-noreset) as
-# the browser's processes come and go.
-xvfb=(xvfb-run --auto-servernum "--server-args=-screen 0 1280x1024x24 -noreset")
+# WebKit's window on a display of its own, as in the browser cases.
+xvfb=(tests/browser/display.sh)
 for engine in chromium firefox webkit; do
   display=()
   [[ $engine == webkit ]] && display=("${xvfb[@]}")

@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/browser/engines.mjs";
+import { median } from "./figures.mjs";
 import { answerPrompt, waitFor, waitForReady } from "../tests/browser/page.mjs";
 
 const [engine, site, modules] = process.argv.slice(2);
@@ -60,5 +61,4 @@ try {
 } finally {
   await browser.close();
 }
-const median = (times) => [...times].sort((a, b) => a - b)[2];
 console.log(`${engine} first-prompt ${median(game)} blank ${median(empty)}`);

@@ -136,6 +136,11 @@ bool asleep(pid_t process) {
 // the answer only after the handler ran: an answer already there would
 // end the wait by itself.
 TEST(ConsoleWait, WaitsAgainAfterASignal) {
+    if (std::FILE* own = std::fopen("/proc/self/stat", "r"); own != nullptr) {
+        std::fclose(own);
+    } else {
+        GTEST_SKIP() << "no /proc/self/stat here, which shows a process asleep in its wait";
+    }
     for (const bool nonblocking : {true, false}) {
         SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
         ASSERT_EQ(pipe(handled_pipe), 0);
@@ -152,18 +157,22 @@ TEST(ConsoleWait, WaitsAgainAfterASignal) {
         const pid_t interrupter = fork();
         ASSERT_GE(interrupter, 0) << "no process to send the signal";
         if (interrupter == 0) {
-            for (int tries = 0; tries < 30'000 && !asleep(waiter); ++tries) {
+            int tries = 0;
+            for (; tries < 30'000 && !asleep(waiter); ++tries) {
                 usleep(1000);
             }
             kill(waiter, SIGUSR1);
             char ran = 0;
             (void)!read(handled_pipe[0], &ran, 1);
             (void)!write(fileno(input.writer), "answer\n", 7);
-            _exit(0);
+            _exit(tries < 30'000 ? 0 : 1);  // 1: never seen asleep, the signal sent anyway
         }
         const reply got = prompt_line(fake.con, "? ");
         int status = 0;
         waitpid(interrupter, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the game was not seen asleep in its wait within 30 s: the signal may have come "
+               "before it";
         sigaction(SIGUSR1, &saved, nullptr);
         for (int& end : handled_pipe) {
             close(end);

@@ -731,14 +731,33 @@ TEST(EndToEnd, TakesATerminalsKeysAsAPlayerMeansThem) {
     }
 }
 
-// The interrupt, terminate and hang-up signals end the game at once, with
-// nothing on standard error. As the first process of a process namespace,
-// as in a container started without an init, the system would drop them:
-// there the game ends itself, with the status a shell shows for them, as
-// the manual gives them.
-TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
-    const std::vector<std::string> names = {"SIGINT", "SIGTERM", "SIGHUP"};
-    const std::vector<int> statuses = {130, 143, 129};
+// The interrupt, terminate and hang-up signals, as the manual gives them
+// with the statuses a shell shows for them.
+struct signal_case {
+    const char* name;
+    int status;
+    bool first_process;
+};
+const std::vector<std::string> ending_signals = {"SIGINT", "SIGTERM", "SIGHUP"};
+const std::vector<int> ending_statuses = {130, 143, 129};
+
+std::vector<signal_case> signal_cases() {
+    std::vector<signal_case> cases;
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+        for (const bool first_process : {false, true}) {
+            cases.push_back({ending_signals[i].c_str(), ending_statuses[i], first_process});
+        }
+    }
+    return cases;
+}
+void PrintTo(const signal_case& c, std::ostream* out) {
+    *out << c.name << (c.first_process ? " to the first process" : "");
+}
+std::string signal_case_name(const testing::TestParamInfo<signal_case>& info) {
+    return std::string(info.param.name + 3) + (info.param.first_process ? "AsTheFirstProcess" : "");
+}
+
+TEST(EndToEnd, GivesTheStatusesOfSignalsAsTheManualDoes) {
     const auto listed = [](const auto& items) {
         std::ostringstream text;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -746,55 +765,63 @@ TEST(EndToEnd, EndsBySignalsAlsoAsTheFirstProcessOfANamespace) {
         }
         return text.str();
     };
-    EXPECT_NE(manual_text().find(listed(names) + " end the game with statuses " + listed(statuses)),
+    EXPECT_NE(manual_text().find(listed(ending_signals) + " end the game with statuses " +
+                                 listed(ending_statuses)),
               std::string::npos)
-        << "the manual does not give " << listed(names) << " the statuses " << listed(statuses);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int signal = signal_named(names[i]);
-        for (const bool first_process : {false, true}) {
-            game_options options;
-            options.first_process = first_process;
-            game_process game = start_game(options);
-            if (!game.why_not_started.empty()) {
-                finish(game);
-                GTEST_SKIP() << game.why_not_started;
-            }
-            read_until(game.out, answer_prompt);
-            kill(game.game_pid, signal);
-            close_input(game);  // a game the signal missed ends here, saying so
-            EXPECT_EQ(read_to_end(game.err), "");
-            EXPECT_EQ(finish(game), first_process ? exited(statuses[i]) : killed_by(signal))
-                << names[i] << (first_process ? ", as the first process" : "");
-        }
+        << "the manual does not give " << listed(ending_signals) << " the statuses "
+        << listed(ending_statuses);
+}
+
+// Each signal, for an ordinary process and for the first process of a
+// process namespace: a row of its own, so that where no namespace can be
+// made only those rows skip.
+class EndsBySignal : public testing::TestWithParam<signal_case> {};
+
+// The signal ends the game at once, with nothing on standard error. As the
+// first process of a process namespace, as in a container started without
+// an init, the system would drop it: there the game ends itself, with the
+// status a shell shows for it.
+TEST_P(EndsBySignal, AtOnce) {
+    const signal_case c = GetParam();
+    const int signal = signal_named(c.name);
+    game_options options;
+    options.first_process = c.first_process;
+    game_process game = start_game(options);
+    if (!game.why_not_started.empty()) {
+        finish(game);
+        GTEST_SKIP() << game.why_not_started;
     }
+    read_until(game.out, answer_prompt);
+    kill(game.game_pid, signal);
+    close_input(game);  // a game the signal missed ends here, saying so
+    EXPECT_EQ(read_to_end(game.err), "");
+    EXPECT_EQ(finish(game), c.first_process ? exited(c.status) : killed_by(signal));
 }
 
 // A signal that the parent set to be ignored stays ignored, as the manual
 // says, the first process of a namespace included: the game plays on, and
 // ends only when its input does.
-TEST(EndToEnd, KeepsASignalIgnoredThatTheParentIgnored) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        for (const bool first_process : {false, true}) {
-            game_options options;
-            options.first_process = first_process;
-            options.ignored_signal = signal;
-            game_process game = start_game(options);
-            if (!game.why_not_started.empty()) {
-                finish(game);
-                GTEST_SKIP() << game.why_not_started;
-            }
-            read_until(game.out, answer_prompt);
-            kill(game.game_pid, signal);
-            send(game, "x\n");
-            EXPECT_EQ(read_until(game.out, question), first_verdict())
-                << strsignal(signal) << (first_process ? ", as the first process" : "");
-            close_input(game);
-            EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
-            EXPECT_EQ(finish(game), exited(1))
-                << strsignal(signal) << (first_process ? ", as the first process" : "");
-        }
+TEST_P(EndsBySignal, NotWhereTheParentIgnoredIt) {
+    const signal_case c = GetParam();
+    game_options options;
+    options.first_process = c.first_process;
+    options.ignored_signal = signal_named(c.name);
+    game_process game = start_game(options);
+    if (!game.why_not_started.empty()) {
+        finish(game);
+        GTEST_SKIP() << game.why_not_started;
     }
+    read_until(game.out, answer_prompt);
+    kill(game.game_pid, options.ignored_signal);
+    send(game, "x\n");
+    EXPECT_EQ(read_until(game.out, question), first_verdict());
+    close_input(game);
+    EXPECT_EQ(read_to_end(game.err), "tolvane-words: end of input\n");
+    EXPECT_EQ(finish(game), exited(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, EndsBySignal, testing::ValuesIn(signal_cases()),
+                         signal_case_name);
 
 // Only a terminal that also shows the prompt needs the message to start a
 // line of its own: with standard output on a pipe, it starts at once.

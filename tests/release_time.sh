@@ -8,6 +8,10 @@
 # Usage: tests/release_time.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "release_time: not a git checkout, so no list of the sources to configure"; exit 77; }
+command -v dpkg-parsechangelog >/dev/null ||
+  { echo "release_time: no dpkg-parsechangelog here (dpkg-dev), which reads the release as dpkg does"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sources=$work/tolvane-words

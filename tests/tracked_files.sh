@@ -6,6 +6,8 @@
 # Usage: tests/tracked_files.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+  { echo "tracked_files: not a git checkout, so nothing is tracked"; exit 77; }
 # The fuzzer's seed inputs: bytes that choose the draw and the time, then
 # answers with odd bytes in them.
 intended=('tests/fuzz/corpus/*')

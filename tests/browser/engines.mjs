@@ -30,7 +30,7 @@ import { createRequire } from "node:module";
 import { machine } from "node:os";
 import path from "node:path";
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const desktop = { width: 800, height: 600 };
 export const phone = { width: 390, height: 844, mobile: true };
 

@@ -15,7 +15,7 @@ import { test } from "node:test";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "./engines.mjs";
-import { listen } from "./page.mjs";
+import { listen, pageState } from "./page.mjs";
 
 const [engine, site, modules, fixtures, outDir] = process.argv.slice(2);
 export { engine, fixtures, outDir };
@@ -38,7 +38,8 @@ export const defaultLimit = 60000;
 // the browser's (see engines.mjs); options.desktop says that it starts its
 // own browser in a desktop session of its own (a display and a D-Bus
 // session, which the build gives it, one such case at a time), and gets
-// no browser.
+// no browser. A case that fails, or runs out of time, prints the state of
+// each page it opened (page.mjs's pageState) before its browser closes.
 export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;
@@ -56,18 +57,34 @@ export function browserCase(name, options, body) {
       await body({ t, skip, note });
       return;
     }
-    const browser = await launchEngine(options.settings);
-    if (!browser) {
+    const launched = await launchEngine(options.settings);
+    if (!launched) {
       skip(`its driver cannot start the engine with ${JSON.stringify(options.settings)}`);
       return;
     }
+    const pages = [];
+    const browser = { ...launched, open: async (...args) => {
+      const page = await launched.open(...args);
+      pages.push(page);
+      return page;
+    } };
+    const printState = async (why) => {
+      for (const [i, page] of pages.entries()) {
+        const lines = await pageState(page);
+        process.stderr.write(`# ${engine}: ${why}; page ${i + 1} of ${pages.length}:\n${lines.map((line) => `#   ${line}`).join("\n")}\n`);
+      }
+    };
     // A case that runs out of time has its browser closed, so that what
-    // it waits on fails and the run ends.
+    // it waits on fails and the run ends. (The signal is also aborted once
+    // a case has ended, whatever its end.)
+    let ended = false;
     const closeOnce = (() => {
       let closing = null;
-      return () => (closing ??= browser.close().catch(() => {}));
+      return () => (closing ??= launched.close().catch(() => {}));
     })();
-    t.signal?.addEventListener("abort", closeOnce);
+    t.signal?.addEventListener("abort", () => {
+      if (!ended) printState("out of time").finally(closeOnce);
+    });
     try {
       if (options.own) {
         await body({ t, browser, skip, note });
@@ -76,7 +93,11 @@ export function browserCase(name, options, body) {
         await listen(page);
         await body({ t, page, browser, skip, note });
       }
+    } catch (error) {
+      await printState(`failed: ${String(error?.message ?? error).split("\n")[0]}`);
+      throw error;
     } finally {
+      ended = true;
       await closeOnce();
     }
   });

@@ -13,14 +13,18 @@
 // said once. It does so with Orca's own settings, and with its reading of
 // a page as it loads turned off.
 // Each case runs alone, in a desktop session of its own (a display, a
-// D-Bus session, a window manager, the accessibility bus), with Orca
-// speaking through speech-dispatcher into silent_speech.sh, which takes
-// each utterance's real time and logs when it began and ended. Keys are
-// pressed with xdotool, as a keyboard would press them, so that Orca sees
-// them first; the browser is started on the page's URL, as a player opens
-// it. The page is read only to time it: when each word appeared (its
-// event), against
-// when Orca's own log says it was given the letters. What is judged is
+// D-Bus session, a window manager, the accessibility bus), with an Orca
+// of its own in a process namespace of its own (Orca will not start
+// beside another of the same user, and with --replace ends every other:
+// the player's own, or another run's), which ends with all it started,
+// speech-dispatcher among them. Orca speaks through speech-dispatcher
+// into silent_speech.sh, which takes each utterance's real time and logs
+// when it began and ended. Keys are pressed with xdotool, as a keyboard
+// would press them, so that Orca sees them first; the browser is started
+// on the page's URL, as a player opens it. The page is read only to time
+// it, when each word appeared (its event), against when Orca's own log
+// says it was given the letters, and, when the case fails, to print its
+// state beside what Orca said. What is judged is
 // what the page controls; when Orca begins to speak, which a busy machine
 // delays, is printed, and judged only by the rounds, each won.
 import assert from "node:assert/strict";
@@ -33,7 +37,7 @@ import { fileURLToPath } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
 import { browserCase, engine, modulesPath, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
-import { pageEvents, pause, startInstruction } from "./page.mjs";
+import { listen, pageEvents, pageState, pause, startInstruction } from "./page.mjs";
 
 // A seed of the game's draw, as the browser's random bytes give it, whose
 // first word is the table's one word of nine letters, the longest to
@@ -98,6 +102,18 @@ const lettersOf = (text) => {
   return /^[a-z](, [a-z])+$/.test(plain) ? plain.split(", ").join("") : null;
 };
 
+// A process namespace for Orca, with the user's own id: there it sees no
+// other Orca, and what it starts ends with it.
+const ownProcesses = ["--map-current-user", "--pid", "--fork", "--mount-proc", "--kill-child"];
+const namespaceRefused = () => {
+  try {
+    execFileSync("unshare", [...ownProcesses, "true"], { stdio: "ignore" });
+    return null;
+  } catch (error) {
+    return error.message.split("\n")[0];
+  }
+};
+
 // A desktop session for the player: a window manager, the accessibility
 // bus and Orca, with the settings given and its speech logged to log.
 async function startOrca(work, { sayAllOnLoad }) {
@@ -134,6 +150,8 @@ async function startOrca(work, { sayAllOnLoad }) {
     processes.push(child);
     return child;
   };
+  // Each in a process group of its own, ended with it; Orca's namespace
+  // ends with what Orca started.
   const stop = () => {
     for (const child of processes.reverse()) {
       try {
@@ -141,13 +159,6 @@ async function startOrca(work, { sayAllOnLoad }) {
       } catch {
         // gone already
       }
-    }
-    // speech-dispatcher, which Orca started, in the session's own runtime
-    // folder.
-    try {
-      execFileSync("pkill", ["-9", "-f", `speech-dispatcher.*`], { env, stdio: "ignore" });
-    } catch {
-      // none left
     }
   };
   // The window manager first, as a session starts it, and managing the
@@ -164,7 +175,7 @@ async function startOrca(work, { sayAllOnLoad }) {
   }
   start("/usr/libexec/at-spi-bus-launcher", ["--launch-immediately"]);
   await pause(500);
-  start("orca", ["--replace", "-u", prefs, "--debug-file", path.join(work, "orca.debug")]);
+  start("unshare", [...ownProcesses, "orca", "-u", prefs, "--debug-file", path.join(work, "orca.debug")]);
   return { env, log, debugLog: path.join(work, "orca.debug"), stop };
 }
 
@@ -194,11 +205,16 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
       }
       const absent = missing();
       if (absent.length) return skip(`no ${absent.join(", ")} here, which the screen-reader test needs`);
+      const refused = namespaceRefused();
+      if (refused) {
+        return skip(`no process namespace here (${refused}), in which the case's Orca runs beside any other`);
+      }
       const work = mkdtempSync(path.join(tmpdir(), "tolvane-orca-"));
       const orca = await startOrca(work, settings);
       const host = await siteHost();
       host.mount("/games/tolvane-words/", sitePath);
       let browser = null;
+      let watched = null;
       try {
         const said = () => utterances(orca.log);
         // Waits until Orca has said what test finds, after the utterance
@@ -242,6 +258,8 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
             return array;
           };
         }, pageEvents.answerAsked, nineFirst.seed);
+        watched = { run: (fn, ...args) => page.evaluate(fn, ...args) };
+        await listen(watched);
 
         // Told to press Enter: the page's instruction. Then away and back,
         // before the first round and in the middle of the second.
@@ -320,6 +338,11 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         const [won, shownWords] = await page.evaluate(() => [document.getElementById("transcript").textContent.split("You Won!").length - 1,
           window.wordsAt.length]);
         assert.ok(won === 4 && shownWords === 4, `${won} rounds won of ${shownWords} played`);
+      } catch (error) {
+        // What the page shows and told, beside what Orca said (in the
+        // error's message).
+        if (watched) error.message += `\nthe page, as it stands:\n${(await pageState(watched)).join("\n")}`;
+        throw error;
       } finally {
         await browser?.close().catch(() => {});
         orca.stop();

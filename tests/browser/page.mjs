@@ -5,6 +5,9 @@
 // engines.mjs opens.
 import { readFileSync } from "node:fs";
 import path from "node:path";
+import { pause } from "./engines.mjs";
+
+export { pause };
 
 // ---- The game's texts, and the page's words on a game ---------------------
 
@@ -91,7 +94,43 @@ export const focusedOf = (page) => page.run(() => document.activeElement?.id || 
 export const releaseOf = (page) =>
   page.run(() => document.querySelector('meta[name="tolvane-words-release"]')?.content ?? null);
 
-export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// What a failing case prints of a page, as lines: where it is, what has
+// the focus and what the field holds, the status line, the transcript's
+// last lines and the last of the events it told (of those that listen
+// keeps). Never throws: a page that cannot be read says why.
+export async function pageState(page, { lines = 20, events = 40 } = {}) {
+  let state;
+  try {
+    state = await Promise.race([
+      page.run((lastLines) => {
+        const element = document.activeElement;
+        const field = document.getElementById("answer");
+        return {
+          url: location.href, visibility: document.visibilityState, windowFocused: document.hasFocus(),
+          focus: element ? `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ""}` : "nothing",
+          field: field && { value: field.value, hidden: field.hidden, disabled: field.disabled },
+          status: document.getElementById("status")?.textContent ?? null,
+          transcript: (document.getElementById("transcript")?.textContent ?? "").split("\n").slice(-lastLines),
+          heard: window.heard ?? null,
+        };
+      }, lines),
+      pause(5000).then(() => { throw new Error("it did not answer in 5 s"); }),
+    ]);
+  } catch (error) {
+    return [`the page's state could not be read: ${error.message}`];
+  }
+  const shown = state.heard?.slice(-events) ?? [];
+  return [
+    `page: ${state.url} (${state.visibility}, its window ${state.windowFocused ? "focused" : "not focused"})`,
+    `focus: ${state.focus}; the field: ${state.field ? JSON.stringify(state.field) : "none"}`,
+    `status: ${JSON.stringify(state.status)}`,
+    `transcript, its last ${state.transcript.length} lines:`,
+    ...state.transcript.map((line) => `  | ${line}`),
+    state.heard === null ? "events: none kept (no one listened on this page)"
+      : `events: ${state.heard.length}, the last ${shown.length}:`,
+    ...shown.map(({ at, ...event }) => `  at ${at.toFixed(1)} ms: ${JSON.stringify(event)}`),
+  ];
+}
 
 // Waits until test(value of read(page)) holds, for at most the time given
 // (30 s unless said), and returns the value. Each try reads the page

@@ -1,14 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs the game fuzzer for a bounded time over a copy of the seed corpus.
-# The grown corpus and any crashing input stay in build/fuzz/.
-# Usage: tests/fuzz/run.sh [seconds]   (default 60; builds the fuzz preset)
+# Builds the fuzz preset and runs the game fuzzer for a bounded time; the
+# grown corpus and any crashing input stay in build/fuzz/. The preset's own
+# test (cmake --workflow --preset fuzz) runs it for a minute.
+# Usage: tests/fuzz/run.sh [seconds]   (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-seconds=${1:-60}
-cmake --workflow --preset fuzz >/dev/null
-work=build/fuzz/corpus
-mkdir -p "$work"
-cp tests/fuzz/corpus/* "$work/"
-build/presets/fuzz/game_fuzzer "$work" -max_total_time="$seconds" -timeout=10 \
-  -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 -artifact_prefix=build/fuzz/
+command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (Debian's clang and libclang-rt-dev)" >&2; exit 1; }
+{ cmake --preset fuzz && cmake --build --preset fuzz; } >/dev/null
+exec tests/fuzz/fuzz.sh build/presets/fuzz/game_fuzzer "${1:-60}" build/fuzz
