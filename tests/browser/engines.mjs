@@ -5,7 +5,8 @@
 // its MiniBrowser.
 //
 // launch(engine, modules, settings) starts a browser (whose oneWindow is
-// true where it shows one page at a time, a new one in place of the last),
+// true where it shows one page at a time, a new one in place of the last,
+// and connected() false once it has gone),
 // with JavaScript or WebAssembly turned off where settings say so
 // ({ javascript: false }, { webassembly: false }), as a user or an
 // administrator turns them off; null where the driver cannot.
@@ -32,6 +33,19 @@ import path from "node:path";
 
 export const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 export const desktop = { width: 800, height: 600 };
+
+// What each engine's driver can do beyond the common steps, by the names
+// that a case gives as its needs (harness.mjs): a page's steps of those
+// names (where the others' are null), several pages open at once (tabs),
+// JavaScript or WebAssembly turned off (javascript-off, webassembly-off),
+// and the tools made for the engine (Lighthouse, Orca). A case is made
+// only for the engines that can do all it needs.
+export const abilities = {
+  chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",
+    "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "lighthouse", "orca"],
+  firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "orca"],
+  webkit: ["javascript-off"],
+};
 export const phone = { width: 390, height: 844, mobile: true };
 
 export const chromiumFlags = [
@@ -177,6 +191,7 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
       };
     },
     oneWindow: false,
+    connected: () => browser.connected,
     close: () => browser.close(),
   };
 }
@@ -289,6 +304,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
       };
     },
     oneWindow: true,
+    connected: () => true,
     close: async () => {
       await session.quit();
       await driver.kill();

@@ -5,16 +5,21 @@
 // it plays them in ENGINE (chromium, firefox or webkit), each in a browser
 // of its own, with the page of the site folder SITE opened from the disk,
 // the drivers from NODE_MODULES, the scripted game's files from FIXTURES
-// and screenshots kept in OUTDIR. What the engine's driver cannot do is a
-// skip, with its reason after "# SKIP ENGINE:"; a note on how a check was
-// made instead is a diagnostic line. Each case has a time limit, after
-// which its browser is closed.
+// and screenshots kept in OUTDIR. With TOLVANE_SHARED_BROWSER set, it plays
+// instead the file's cases that can share a browser (sharedCase below) and
+// that ENGINE can make, one after another, each in a page of its own in
+// one browser. What the engine's driver shows it cannot do is a skip, with
+// its reason after "# SKIP ENGINE:"; a note on how a check was made
+// instead is a diagnostic line. Each case has a time limit, after which
+// its pages (or its browser) are closed.
 // With TOLVANE_LIST_CASES set, importing a case file prints its cases
-// instead, one JSON line each: the build makes a test of each case.
-import { test } from "node:test";
+// instead, one JSON line each: the build makes a test of each case that
+// cannot share a browser, and one of the rest, in each engine that can
+// make them.
+import { after, test } from "node:test";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { launch } from "./engines.mjs";
+import { abilities, launch } from "./engines.mjs";
 import { listen, pageState } from "./page.mjs";
 
 const [engine, site, modules, fixtures, outDir] = process.argv.slice(2);
@@ -25,31 +30,68 @@ export const pageUrl = site && pathToFileURL(path.join(sitePath, "index.html")).
 export const launchEngine = (settings = {}) => launch(engine, modules, settings);
 
 const listing = Boolean(process.env.TOLVANE_LIST_CASES);
+const sharing = Boolean(process.env.TOLVANE_SHARED_BROWSER);
 export const defaultLimit = 60000;
+
+// What a case needs of an engine's driver: what it names, and the
+// settings it starts its browser with.
+const needsOf = (options) => [...(options.needs ?? []),
+  ...(options.settings?.javascript === false ? ["javascript-off"] : []),
+  ...(options.settings?.webassembly === false ? ["webassembly-off"] : [])];
+const enginesFor = (needs) => Object.keys(abilities).filter((e) => needs.every((need) => abilities[e].includes(need)));
+
+// A case can share a browser with the file's others when it plays the
+// page from the disk as the harness opens it, in Chromium or Firefox:
+// not when it opens its own pages (a host's, with a worker and caches
+// that a fresh profile must not have), starts its browser with settings
+// of its own, needs a desktop session, or times what it checks. WebKit's
+// driver shows one window per session, which a case's steps resize and
+// minimize: each WebKit case has a session of its own.
+const sharedCase = (options) => !options.own && !options.settings && !options.desktop && !options.serial;
+const sharingEngines = ["chromium", "firefox"];
+
+// The browser that the shared cases take turns in, started at the first
+// of them (again, should an earlier case have ended it), closed after the
+// last.
+let shared = null;
+async function sharedBrowser() {
+  if (shared && (await shared).connected()) return shared;
+  shared = launchEngine();
+  return shared;
+}
+if (sharing && !listing) after(async () => (await shared)?.close());
 
 // A case: its name, and its body, which gets { t, page, browser, skip,
 // note }: page, a page of the built site opened at options.viewport (the
 // desktop's unless said), unless options.own, where the body opens its
 // own pages from browser; the harness listens to the page's events
-// (page.mjs's listen) on the page it opens. skip(reason) marks the case skipped, for the
-// body to return; note(text) says how a check was made. options.limit is
-// the case's time limit in ms (defaultLimit unless said); options.serial
-// says that it times what it checks, and runs alone; options.settings are
-// the browser's (see engines.mjs); options.desktop says that it starts its
-// own browser in a desktop session of its own (a display and a D-Bus
-// session, which the build gives it, one such case at a time), and gets
-// no browser. A case that fails, or runs out of time, prints the state of
-// each page it opened (page.mjs's pageState) before its browser closes.
+// (page.mjs's listen) on the page it opens. skip(reason) marks the case
+// skipped, for the body to return; note(text) says how a check was made.
+// options.limit is the case's time limit in ms (defaultLimit unless said);
+// options.serial says that it times what it checks, and runs alone;
+// options.settings are the browser's (see engines.mjs); options.needs
+// names what it needs of an engine's driver beyond the common steps
+// (engines.mjs's abilities), and the build makes the case only for the
+// engines that can; options.desktop says that it starts its own browser
+// in a desktop session of its own (a display and a D-Bus session, which
+// the build gives it, one such case at a time), and gets no browser. A
+// case that fails, or runs out of time, prints the state of each page it
+// opened (page.mjs's pageState) before they close.
 export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;
+  const engines = enginesFor(needsOf(options));
+  const share = sharedCase(options);
   if (listing) {
     // A test's name for the build: no character that CMake takes apart.
     if (/[;"\\\n]/.test(name)) throw new Error(`a case's name with ; " \\ or a line end: ${name}`);
     const pattern = `^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
-    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial), desktop: Boolean(options.desktop) }));
+    console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial),
+      desktop: Boolean(options.desktop), engines: engines.filter((e) => !share || !sharingEngines.includes(e)),
+      sharedIn: engines.filter((e) => share && sharingEngines.includes(e)) }));
     return;
   }
+  if (sharing && !(share && sharingEngines.includes(engine) && engines.includes(engine))) return;
   test(name, { timeout: limit }, async (t) => {
     const skip = (reason) => t.skip(`${engine}: ${reason}`);
     const note = (text) => t.diagnostic(`${engine}: ${text}`);
@@ -57,7 +99,7 @@ export function browserCase(name, options, body) {
       await body({ t, skip, note });
       return;
     }
-    const launched = await launchEngine(options.settings);
+    const launched = await (sharing ? sharedBrowser() : launchEngine(options.settings));
     if (!launched) {
       skip(`its driver cannot start the engine with ${JSON.stringify(options.settings)}`);
       return;
@@ -74,13 +116,15 @@ export function browserCase(name, options, body) {
         process.stderr.write(`# ${engine}: ${why}; page ${i + 1} of ${pages.length}:\n${lines.map((line) => `#   ${line}`).join("\n")}\n`);
       }
     };
-    // A case that runs out of time has its browser closed, so that what
-    // it waits on fails and the run ends. (The signal is also aborted once
-    // a case has ended, whatever its end.)
+    // A case that runs out of time has its pages closed (its browser,
+    // where it has one of its own), so that what it waits on fails and the
+    // run ends. (The signal is also aborted once a case has ended,
+    // whatever its end.)
     let ended = false;
     const closeOnce = (() => {
       let closing = null;
-      return () => (closing ??= launched.close().catch(() => {}));
+      const close = () => (sharing ? Promise.all(pages.map((page) => page.close())) : launched.close());
+      return () => (closing ??= close().catch(() => {}));
     })();
     t.signal?.addEventListener("abort", () => {
       if (!ended) printState("out of time").finally(closeOnce);

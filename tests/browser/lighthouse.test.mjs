@@ -101,7 +101,7 @@ const ownTasks = (run) => tasksOf(run).filter((task) => task.script > 50);
 
 // What the page is and says, which no machine's speed changes.
 browserCase("scores 1 for accessibility, best practices and SEO in Lighthouse on a phone",
-  { own: true, limit: 180000 }, async ({ skip, note }) => {
+  { own: true, limit: 180000, needs: ["lighthouse"] }, async ({ skip, note }) => {
     if (engine !== "chromium") return skip("Lighthouse runs in Chromium only");
     const { lhr } = await run();
     const { performance, ...scores } = scoresOf(lhr);
@@ -121,7 +121,7 @@ browserCase("scores 1 for accessibility, best practices and SEO in Lighthouse on
 // performance score, which counts them in that time, is shown, not judged.
 const timings = ["first-contentful-paint", "largest-contentful-paint", "speed-index", "cumulative-layout-shift"];
 browserCase("scores 1 in each of Lighthouse's timings of its load on a phone, with no long task of its own at its start",
-  { own: true, serial: true, limit: 180000 }, async ({ skip, note }) => {
+  { own: true, serial: true, limit: 180000, needs: ["lighthouse"] }, async ({ skip, note }) => {
     if (engine !== "chromium") return skip("Lighthouse runs in Chromium only");
     const result = await run();
     const { lhr, index, slowdown } = result;

@@ -62,7 +62,7 @@ browserCase("makes every control at least 24 px square at 200 % zoom", { viewpor
   }
 });
 
-browserCase("leaves the view where a pinch-zoom puts it", { viewport: phone }, async ({ page, skip }) => {
+browserCase("leaves the view where a pinch-zoom puts it", { viewport: phone, needs: ["pinch"] }, async ({ page, skip }) => {
   if (!page.pinch) return skip("its driver cannot pinch");
   await start(page);
   await playRounds(page, 4);
@@ -130,7 +130,8 @@ browserCase("shows a game's end, its button and the field above a phone's on-scr
 });
 
 for (const scheme of ["light", "dark"]) {
-  browserCase(`shows the ${scheme} scheme at WCAG AA contrast, with nothing moving`, async ({ page, skip, note }) => {
+  browserCase(`shows the ${scheme} scheme at WCAG AA contrast, with nothing moving`,
+    { needs: scheme === "dark" ? ["scheme"] : [] }, async ({ page, skip, note }) => {
     if (!page.scheme && scheme === "dark") return skip("its driver cannot ask for the dark scheme");
     await start(page);
     await page.type("x\n");
@@ -223,7 +224,8 @@ browserCase("spells the word shown in an assertive live region ahead of the tran
   assert.equal(await fieldOf(page), "", "what F2 put in the field");
 });
 
-browserCase("shows the log, the field's name and the spelled word in the accessibility tree", async ({ page, skip }) => {
+browserCase("shows the log, the field's name and the spelled word in the accessibility tree",
+  { needs: ["accessibilityTree"] }, async ({ page, skip }) => {
   if (!page.accessibilityTree) return skip("its driver cannot read the accessibility tree");
   const shown = shownWord(await start(page));
   const nodes = [];

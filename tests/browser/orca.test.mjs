@@ -199,7 +199,7 @@ async function openBrowser(url, env) {
 for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined },
   { name: "its reading of a page as it loads turned off", sayAllOnLoad: false }]) {
   browserCase(`wins four rounds of four with Orca, acting only on what it says, with ${settings.name}`,
-    { desktop: true, serial: true, limit: 240000 }, async ({ skip, note }) => {
+    { desktop: true, serial: true, limit: 240000, needs: ["orca"] }, async ({ skip, note }) => {
       if (engine !== "chromium" && engine !== "firefox") {
         return skip("Orca is tried with Chromium and Firefox, the browsers it is made for");
       }

@@ -49,7 +49,7 @@ browserCase("judges an answer 10 seconds late too late, on a shifted clock", asy
 // it, and the answer pasted at once; it times what it checks, and runs
 // alone.
 browserCase("starts the clock when the word is drawn, on a phone with a CPU 20 times slower",
-  { viewport: phone, serial: true, limit: 240000 }, async ({ page, skip, note }) => {
+  { viewport: phone, serial: true, limit: 240000, needs: ["throttle"] }, async ({ page, skip, note }) => {
     if (!page.throttle) return skip("its driver cannot slow the CPU");
     await page.run(() => {
       window.drawnAt = [];
@@ -121,6 +121,7 @@ const waysToPutIn = [
   },
   {
     name: "half of it put in without a key, as predictive text and dictation put it",
+    needs: ["insertText"],
     async put(page, word, skip) {
       if (!page.insertText) return skip("its driver puts in no text without a key");
       const half = Math.floor(word.length / 2);
@@ -155,7 +156,7 @@ const waysToPutIn = [
   },
 ];
 for (const way of waysToPutIn) {
-  browserCase(`wins with the word ${way.name}`, async ({ page, skip }) => {
+  browserCase(`wins with the word ${way.name}`, { needs: way.needs }, async ({ page, skip }) => {
     const word = reversed(shownWord(await start(page)));
     let skipped = false;
     await way.put(page, word, (reason) => { skipped = true; skip(reason); });

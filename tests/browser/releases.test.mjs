@@ -141,7 +141,7 @@ browserCase("installs nothing of a release caught halfway through its upload, an
     }
   });
 
-browserCase("lets a page that is open play its game on to the end while a new release comes", { own: true },
+browserCase("lets a page that is open play its game on to the end while a new release comes", { own: true, needs: ["tabs"] },
   async ({ browser, skip }) => {
     if (browser.oneWindow) return skip("its driver shows one page at a time: no page stays open beside another");
     const later = laterRelease(sitePath);

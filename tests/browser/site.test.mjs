@@ -47,7 +47,7 @@ browserCase("allows itself nothing beyond its own scripts, style and files in it
   assert.match(policy, /^default-src 'none'; script-src ('sha256-[A-Za-z0-9+/=]+' )+'wasm-unsafe-eval'; style-src 'sha256-[A-Za-z0-9+/=]+'; img-src 'self' data:; connect-src 'self'; manifest-src 'self'; worker-src 'self'; base-uri 'none'; form-action 'none'$/);
 });
 
-browserCase("asks for nothing but itself from a disk", async ({ page, skip }) => {
+browserCase("asks for nothing but itself from a disk", { needs: ["requests"] }, async ({ page, skip }) => {
   if (!page.requests) return skip("its driver cannot see the page's requests");
   await start(page);
   await endWithNo(page);
@@ -56,7 +56,7 @@ browserCase("asks for nothing but itself from a disk", async ({ page, skip }) =>
   assert.deepEqual(requests, [], "the requests made besides the page");
 });
 
-browserCase("logs no error from a disk", async ({ page, skip }) => {
+browserCase("logs no error from a disk", { needs: ["errors"] }, async ({ page, skip }) => {
   if (!page.errors) return skip("its driver cannot read the console");
   await start(page);
   await endWithNo(page);
@@ -81,7 +81,7 @@ browserCase("loads each icon its manifest lists, at the size listed", { own: tru
   }
 });
 
-browserCase("is installable, as Chromium reports it", { own: true }, async ({ browser, skip, note }) => {
+browserCase("is installable, as Chromium reports it", { own: true, needs: ["cdp"] }, async ({ browser, skip, note }) => {
   const { host, page } = await served(browser);
   try {
     if (!page.cdp) return skip("its driver cannot ask the engine whether the page installs");
@@ -201,7 +201,8 @@ for (const { what, fail } of [
 // title bar and splash screen, is the page's own, light and dark, in the
 // page and in its manifest.
 for (const scheme of ["light", "dark"]) {
-  browserCase(`gives its window the page's own ${scheme} colour, in the page and its manifest`, async ({ page, skip, note }) => {
+  browserCase(`gives its window the page's own ${scheme} colour, in the page and its manifest`,
+    { needs: scheme === "dark" ? ["scheme"] : [] }, async ({ page, skip, note }) => {
     if (scheme === "dark" && !page.scheme) return skip("its driver cannot ask for the dark scheme");
     if (page.scheme) {
       await page.scheme(scheme);
