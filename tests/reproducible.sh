@@ -3,11 +3,11 @@
 # Checks that the release is the same bytes whoever builds it, wherever:
 # two independent builds of this commit, compared file by file through
 # SHA256SUMS. The first is this tree's: the files that its builds left,
-# as CI's earlier stages made and tested them (downloads, windows, web and
-# debian), and the source tarball. The second is scripts/release.sh, from
+# as CI's earlier stages made and tested them (architectures, downloads,
+# windows, web and debian), and the source tarball. The second is scripts/release.sh, from
 # a clone in another folder, without the tests those stages ran. Nothing
 # is set by hand: the times inside the files come from debian/changelog.
-# Usage: tests/reproducible.sh   (after .ci/run downloads windows web debian)
+# Usage: tests/reproducible.sh   (after .ci/run architectures downloads windows web debian)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
@@ -25,7 +25,7 @@ source=$(scripts/source_tarball.sh "$here")
 for name in $(scripts/release.sh --names); do
   [[ $here/$name != "$source" ]] || continue
   file=$(find build/presets/*/ build/debian/13/ -maxdepth 1 -name "$name" 2>/dev/null | head -n 1 || true)
-  [[ -n $file ]] || { echo "reproducible: no $name; CI's downloads, windows, web and debian stages make the files" >&2; exit 1; }
+  [[ -n $file ]] || { echo "reproducible: no $name; CI's architectures, downloads, windows, web and debian stages make the files" >&2; exit 1; }
   cp "$file" "$here/"
 done
 (cd "$here" && sha256sum -- * >SHA256SUMS)

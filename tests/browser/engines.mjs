@@ -38,12 +38,14 @@ export const desktop = { width: 800, height: 600 };
 // that a case gives as its needs (harness.mjs): a page's steps of those
 // names (where the others' are null), several pages open at once (tabs),
 // JavaScript or WebAssembly turned off (javascript-off, webassembly-off),
-// and the tools made for the engine (Lighthouse, Orca). A case is made
-// only for the engines that can do all it needs.
+// a right-click that leaves a selection alone where the page does (its
+// driver's own: WebKit's clears it), and the tools made for the engine
+// (Lighthouse, Orca). A case is made only for the engines that can do all
+// it needs.
 export const abilities = {
   chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",
-    "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "lighthouse", "orca"],
-  firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "orca"],
+    "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "right-click", "lighthouse", "orca"],
+  firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "right-click", "orca"],
   webkit: ["javascript-off"],
 };
 export const phone = { width: 390, height: 844, mobile: true };
@@ -235,6 +237,7 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
       },
     })
     .build();
+  let closed = false;
   const keys = {
     Enter: Key.ENTER, Backspace: Key.BACK_SPACE, Tab: Key.TAB, Delete: Key.DELETE,
     Home: Key.HOME, End: Key.END, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
@@ -304,9 +307,10 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
       };
     },
     oneWindow: true,
-    connected: () => true,
+    connected: () => !closed,
     close: async () => {
-      await session.quit();
+      closed = true;
+      await session.quit().catch(() => {});
       await driver.kill();
     },
   };

@@ -80,7 +80,8 @@ browserCase("puts the focus back in the field on a tap on the transcript", { vie
 
 // A right-click on selected text, for the menu that copies it, keeps the
 // selection and moves no focus.
-browserCase("keeps a selection of the transcript, and the focus where it was, through a right-click on it", async ({ page, skip }) => {
+browserCase("keeps a selection of the transcript, and the focus where it was, through a right-click on it",
+  { needs: ["right-click"] }, async ({ page, skip }) => {
   await waitForReady(page);
   if (!(await rightClickKeepsSelection(page))) {
     return skip("its driver's right-click clears a selection where the page does nothing with it");

@@ -6,9 +6,9 @@
 // of its own, with the page of the site folder SITE opened from the disk,
 // the drivers from NODE_MODULES, the scripted game's files from FIXTURES
 // and screenshots kept in OUTDIR. With TOLVANE_SHARED_BROWSER set, it plays
-// instead the file's cases that can share a browser (sharedCase below) and
+// instead the file's cases that can share a browser (sharedIn below) and
 // that ENGINE can make, one after another, each in a page of its own in
-// one browser. What the engine's driver shows it cannot do is a skip, with
+// one browser (in WebKit, each in its one window). What the engine's driver shows it cannot do is a skip, with
 // its reason after "# SKIP ENGINE:"; a note on how a check was made
 // instead is a diagnostic line. Each case has a time limit, after which
 // its pages (or its browser) are closed.
@@ -41,14 +41,15 @@ const needsOf = (options) => [...(options.needs ?? []),
 const enginesFor = (needs) => Object.keys(abilities).filter((e) => needs.every((need) => abilities[e].includes(need)));
 
 // A case can share a browser with the file's others when it plays the
-// page from the disk as the harness opens it, in Chromium or Firefox:
-// not when it opens its own pages (a host's, with a worker and caches
-// that a fresh profile must not have), starts its browser with settings
-// of its own, needs a desktop session, or times what it checks. WebKit's
-// driver shows one window per session, which a case's steps resize and
-// minimize: each WebKit case has a session of its own.
-const sharedCase = (options) => !options.own && !options.settings && !options.desktop && !options.serial;
-const sharingEngines = ["chromium", "firefox"];
+// page from the disk as the harness opens it: not when it opens its own
+// pages (a host's, with a worker and caches that a fresh profile must not
+// have), starts its browser with settings of its own, needs a desktop
+// session, or times what it checks. WebKit's driver shows one window, in
+// which each case's page takes the place of the last: there only the
+// cases at the desktop's size share it, since a window resized to a
+// phone's does not always come back whole.
+const sharedIn = (options, engine) => !options.own && !options.settings && !options.desktop && !options.serial &&
+  (engine !== "webkit" || !options.viewport);
 
 // The browser that the shared cases take turns in, started at the first
 // of them (again, should an earlier case have ended it), closed after the
@@ -59,7 +60,12 @@ async function sharedBrowser() {
   shared = launchEngine();
   return shared;
 }
-if (sharing && !listing) after(async () => (await shared)?.close());
+if (sharing && !listing) {
+  after(async () => {
+    const browser = await shared;
+    await browser?.close().catch(() => {});
+  });
+}
 
 // A case: its name, and its body, which gets { t, page, browser, skip,
 // note }: page, a page of the built site opened at options.viewport (the
@@ -81,17 +87,16 @@ export function browserCase(name, options, body) {
   if (typeof options === "function") [options, body] = [{}, options];
   const limit = options.limit ?? defaultLimit;
   const engines = enginesFor(needsOf(options));
-  const share = sharedCase(options);
   if (listing) {
     // A test's name for the build: no character that CMake takes apart.
     if (/[;"\\\n]/.test(name)) throw new Error(`a case's name with ; " \\ or a line end: ${name}`);
     const pattern = `^${name.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
     console.log(JSON.stringify({ name, pattern, limit, serial: Boolean(options.serial),
-      desktop: Boolean(options.desktop), engines: engines.filter((e) => !share || !sharingEngines.includes(e)),
-      sharedIn: engines.filter((e) => share && sharingEngines.includes(e)) }));
+      desktop: Boolean(options.desktop), engines: engines.filter((e) => !sharedIn(options, e)),
+      sharedIn: engines.filter((e) => sharedIn(options, e)) }));
     return;
   }
-  if (sharing && !(share && sharingEngines.includes(engine) && engines.includes(engine))) return;
+  if (sharing && !(sharedIn(options, engine) && engines.includes(engine))) return;
   test(name, { timeout: limit }, async (t) => {
     const skip = (reason) => t.skip(`${engine}: ${reason}`);
     const note = (text) => t.diagnostic(`${engine}: ${text}`);
@@ -116,18 +121,21 @@ export function browserCase(name, options, body) {
         process.stderr.write(`# ${engine}: ${why}; page ${i + 1} of ${pages.length}:\n${lines.map((line) => `#   ${line}`).join("\n")}\n`);
       }
     };
-    // A case that runs out of time has its pages closed (its browser,
-    // where it has one of its own), so that what it waits on fails and the
-    // run ends. (The signal is also aborted once a case has ended,
+    // A case that runs out of time has its browser closed (its pages
+    // only, where it shares a browser that can close them), so that what
+    // it waits on fails and the run ends; the next shared case starts the
+    // browser again. (The signal is also aborted once a case has ended,
     // whatever its end.)
     let ended = false;
+    const closePages = () => (sharing ? Promise.all(pages.map((page) => page.close())) : launched.close());
     const closeOnce = (() => {
       let closing = null;
-      const close = () => (sharing ? Promise.all(pages.map((page) => page.close())) : launched.close());
-      return () => (closing ??= close().catch(() => {}));
+      return (close) => (closing ??= close().catch(() => {}));
     })();
     t.signal?.addEventListener("abort", () => {
-      if (!ended) printState("out of time").finally(closeOnce);
+      if (!ended) {
+        printState("out of time").finally(() => closeOnce(launched.oneWindow ? launched.close : closePages));
+      }
     });
     try {
       if (options.own) {
@@ -142,7 +150,7 @@ export function browserCase(name, options, body) {
       throw error;
     } finally {
       ended = true;
-      await closeOnce();
+      await closeOnce(closePages);
     }
   });
 }
