@@ -168,6 +168,18 @@ for (const way of waysToPutIn) {
   });
 }
 
+// Shift+Enter and Ctrl+Enter send the line as Enter does, as at a
+// terminal: a player who lets go of Shift only after Enter is heard.
+for (const [name, mods] of [["Shift", { shift: true }], ["Ctrl", { ctrl: true }]]) {
+  browserCase(`wins with the word sent with ${name}+Enter, as at a terminal`, async ({ page }) => {
+    const word = reversed(shownWord(await start(page)));
+    await page.type(word);
+    await page.press("Enter", mods);
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word sent with ${name}+Enter was not won:\n${text}`);
+  });
+}
+
 browserCase("types nothing with the up arrow", async ({ page }) => {
   await start(page);
   await page.type("x\n");

@@ -17,8 +17,9 @@ const lineEnd = /\r\n|\r|\n/;
 
 // ---- What a key is ----------------------------------------------------------
 
-// Enter, without Ctrl or Shift.
-const plainEnter = (event) => event.key === "Enter" && !event.ctrlKey && !event.shiftKey;
+// Enter, with Ctrl or Shift or without, as a terminal takes them all
+// (Alt and Meta with Enter are the browser's and the system's: pageKey).
+const enter = (event) => event.key === "Enter";
 
 // A key that an input method takes for its composition, in every engine's
 // way of saying so: told by isComposing, or by key code 229. But an Enter
@@ -97,12 +98,9 @@ function enterPressed(event) {
 // game and the line goes on: here it stays in the field, to be sent with
 // Enter; the browser would open its bookmark dialog.
 function lineKey(event) {
-  if (plainEnter(event)) {
+  if (enter(event)) {
     event.preventDefault();
     enterPressed(event);
-  } else if (event.key === "Enter") {
-    // Ctrl or Shift with Enter sends nothing, and submits no form either.
-    event.preventDefault();
   } else if (controlLetter(event) === "d") {
     event.preventDefault();
     if (field.value === "") send(inputEnds(event.timeStamp));
@@ -124,7 +122,7 @@ function interrupt(event) {
 
 // Enter with no game, but on a control that Enter activates: a new game,
 // unless it doubles the last press.
-const startsAGame = (event) => plainEnter(event) && !state.game && !activatedByKey(event.target);
+const startsAGame = (event) => enter(event) && !state.game && !activatedByKey(event.target);
 function startByKey(event) {
   event.preventDefault();
   if (doubled(event)) return;
