@@ -19,14 +19,15 @@ zip=$(echo "$build"/tolvane-words-*-web.zip)
 
 source bench/row.sh
 printf '%-66s %10s   %s\n' "figure" "measured" "budget"
-row "web zip: bytes" "$(stat -c %s "$zip")" 121000
+row "web zip: bytes" "$(stat -c %s "$zip")" 108000
 # What the page alone is, gzipped as a web host sends it: all that the
-# first prompt needs. 64 KiB: what a phone on a slow line fetches in about
-# a second.
+# first prompt needs. The budgets of this and of the first visit are what
+# they measure, with a little to spare, so that nothing makes the page
+# heavier unseen.
 gzipped() {
   if [[ $1 == *.png ]]; then stat -c %s "$1"; else gzip -9n <"$1" | wc -c; fi
 }
-row "web page: bytes, gzipped as a web host sends it" "$(gzipped "$site/index.html")" 65536
+row "web page: bytes, gzipped as a web host sends it" "$(gzipped "$site/index.html")" 33000
 # Everything a first visit from a web host fetches: the page and what it
 # links (its manifest and icon), the service worker, and what the worker
 # fetches as it installs, past the browser's cache: the page, the manifest
@@ -40,7 +41,7 @@ for file in $(sed -n 's/^const files = \[\(.*\)\];$/\1/p' "$site/service-worker.
   [[ $file == ./ ]] && file=index.html
   first=$((first + $(gzipped "$site/$file")))
 done
-row "first visit from a web host: bytes, the worker's install included" "$first" 122000
+row "first visit from a web host: bytes, the worker's install included" "$first" 103000
 # WebKit's window on a display of its own, as in the browser cases.
 xvfb=(tests/browser/display.sh)
 for engine in chromium firefox webkit; do
