@@ -8,10 +8,11 @@
 // and screenshots kept in OUTDIR. With TOLVANE_SHARED_BROWSER set, it plays
 // instead the file's cases that can share a browser (sharedIn below) and
 // that ENGINE can make, one after another, each in a page of its own in
-// one browser (in WebKit, each in its one window). What the engine's driver shows it cannot do is a skip, with
-// its reason after "# SKIP ENGINE:"; a note on how a check was made
-// instead is a diagnostic line. Each case has a time limit, after which
-// its pages (or its browser) are closed.
+// one browser (in WebKit, each in its one window). What the engine's
+// driver shows it cannot do is a skip, with its reason after "# SKIP
+// ENGINE:"; a note on how a check was made instead is a diagnostic line.
+// Each case has a time limit, after which its pages (or its browser) are
+// closed.
 // With TOLVANE_LIST_CASES set, importing a case file prints its cases
 // instead, one JSON line each: the build makes a test of each case that
 // cannot share a browser, and one of the rest, in each engine that can
