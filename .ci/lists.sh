@@ -15,7 +15,7 @@ declare -A ci_packages=(
   [linux-i386]="g++-i686-linux-gnu qemu-user-static googletest"
   [linux-s390x]="g++-s390x-linux-gnu qemu-user-static googletest"
   [windows]="g++-mingw-w64-x86-64 wine wine64 groff-base googletest libarchive-tools"
-  [web]="cmake make emscripten librsvg2-bin esbuild"
+  [web]="cmake make emscripten librsvg2-bin optipng esbuild"
   [web-tests]="npm chromium firefox-esr webkit2gtk-driver xvfb xauth libarchive-tools orca speech-dispatcher espeak-ng at-spi2-core dbus xdotool openbox"
   [debian-tools]="mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git"
 )

@@ -19,7 +19,7 @@ zip=$(echo "$build"/tolvane-words-*-web.zip)
 
 source bench/row.sh
 printf '%-66s %10s   %s\n' "figure" "measured" "budget"
-row "web zip: bytes" "$(stat -c %s "$zip")" 108000
+row "web zip: bytes" "$(stat -c %s "$zip")" 125000
 # What the page alone is, gzipped as a web host sends it: all that the
 # first prompt needs. The budgets of this and of the first visit are what
 # they measure, with a little to spare, so that nothing makes the page
@@ -27,7 +27,7 @@ row "web zip: bytes" "$(stat -c %s "$zip")" 108000
 gzipped() {
   if [[ $1 == *.png ]]; then stat -c %s "$1"; else gzip -9n <"$1" | wc -c; fi
 }
-row "web page: bytes, gzipped as a web host sends it" "$(gzipped "$site/index.html")" 33000
+row "web page: bytes, gzipped as a web host sends it" "$(gzipped "$site/index.html")" 28000
 # Everything a first visit from a web host fetches: the page and what it
 # links (its manifest and icon), the service worker, and what the worker
 # fetches as it installs, past the browser's cache: the page, the manifest
@@ -37,11 +37,15 @@ first=0
 for file in index.html manifest.webmanifest icon.svg service-worker.js; do
   first=$((first + $(gzipped "$site/$file")))
 done
-for file in $(sed -n 's/^const files = \[\(.*\)\];$/\1/p' "$site/service-worker.js" | tr -d '"' | tr ',' ' '); do
+# The worker's files, as release.json names them.
+kept=$(node -e 'console.log(JSON.parse(require("fs").readFileSync(process.argv[1])).files.join("\n"))' \
+  "$site/release.json")
+[[ -n $kept ]] || { echo "bench/web: $site/release.json names no file for the worker to keep" >&2; exit 1; }
+for file in $kept; do
   [[ $file == ./ ]] && file=index.html
   first=$((first + $(gzipped "$site/$file")))
 done
-row "first visit from a web host: bytes, the worker's install included" "$first" 103000
+row "first visit from a web host: bytes, the worker's install included" "$first" 90000
 # WebKit's window on a display of its own, as in the browser cases.
 xvfb=(tests/browser/display.sh)
 for engine in chromium firefox webkit; do

@@ -13,16 +13,21 @@
 // their hashes, and the WebAssembly, and load nothing but its own
 // manifest, worker and icon; from a disk its icon is an empty data: URL,
 // so that no browser asks for one.
-// Usage: node assemble.mjs OUTDIR VERSION TEMPLATE WASM STYLESHEET MANIFEST WORKER ICON
+// What the worker holds, its release and its files with their SHA-256, is
+// also in release.json, for the page to learn what the host serves now and
+// for whoever measures a visit. Each script's source map, SCRIPT.map, goes
+// to MAPDIR, naming the sources by their paths from here (the folder this
+// runs in), or the files made by the build by their names.
+// Usage: node assemble.mjs OUTDIR MAPDIR VERSION TEMPLATE WASM STYLESHEET MANIFEST WORKER ICON
 //                          [FILE...] -- SCRIPT...
 //   FILE: the site's other files, already in OUTDIR (the PNG icons)
 import { createHash } from "node:crypto";
-import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 const args = process.argv.slice(2);
 const split = args.indexOf("--");
-const [outDir, version, template, wasm, stylesheet, manifest, worker, icon, ...built] = args.slice(0, split);
+const [outDir, mapDir, version, template, wasm, stylesheet, manifest, worker, icon, ...built] = args.slice(0, split);
 const scriptFiles = args.slice(split + 1);
 
 const read = (file) =>
@@ -85,3 +90,14 @@ writeFileSync(path.join(outDir, path.basename(worker)), readFileSync(worker, "ut
   .replace("@RELEASE@", () => release)
   .replace("@FILES@", () => JSON.stringify(files))
   .replace("@DIGESTS@", () => JSON.stringify(digests)));
+writeFileSync(path.join(outDir, "release.json"), `${JSON.stringify({ release, files, digests }, null, 2)}\n`);
+
+mkdirSync(mapDir, { recursive: true });
+for (const script of scriptFiles) {
+  const map = JSON.parse(readFileSync(`${script}.map`, "utf8"));
+  map.sources = map.sources.map((source) => {
+    const from = path.relative(".", path.resolve(path.dirname(script), source));
+    return from.startsWith("..") ? path.basename(from) : from;
+  });
+  writeFileSync(path.join(mapDir, `${path.basename(script)}.map`), JSON.stringify(map));
+}

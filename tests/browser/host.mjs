@@ -123,13 +123,13 @@ export const releaseIn = (folder) =>
   readFileSync(path.join(folder, "index.html"), "utf8").match(/<meta name="tolvane-words-release" content="([^"]+)">/)[1];
 
 // Another release of the site: the same files, but for the release named
-// in the page and its worker.
+// in the page, its worker and its release.json.
 export function laterRelease(site, suffix = "b") {
   const folder = mkdtempSync(path.join(tmpdir(), `tolvane-release-${suffix}-`));
   const release = releaseIn(site);
   for (const name of readdirSync(site)) {
     const text = readFileSync(path.join(site, name));
-    writeFileSync(path.join(folder, name), name.endsWith(".html") || name.endsWith(".js")
+    writeFileSync(path.join(folder, name), /\.(html|js|json)$/.test(name)
       ? text.toString("utf8").replaceAll(release, `${release}-${suffix}`) : text);
   }
   return { folder, release: `${release}-${suffix}` };

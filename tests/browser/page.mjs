@@ -31,8 +31,7 @@ export const endings = {
   input: over("its input ended (Ctrl+D)"),
   interrupt: over("you stopped it (Ctrl+C)"),
 };
-// The page's controls, which take their own keys and clicks.
-export const controls = "button, summary, a, label, input, textarea, select, [contenteditable]";
+export { controls } from "./parts.mjs";
 export const startInstruction = "Press Enter or the button to start.";
 export const stoppedHere =
   "The game stopped: this browser could not run it. Another browser, or the game at a terminal, will play it.";

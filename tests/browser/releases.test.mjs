@@ -119,9 +119,10 @@ browserCase("installs nothing of a release caught halfway through its upload, an
     try {
       const page = await browser.open(host.url(under));
       await workerActive(page);
-      // The new worker is on the host, the rest not yet: at each load, its
-      // install asks for the page, finds the old release, and fails.
-      host.upload(under, later.folder, ["service-worker.js"]);
+      // The new worker and the release.json that names it are on the host,
+      // the rest not yet: at each load, its install asks for the page,
+      // finds the old release, and fails.
+      host.upload(under, later.folder, ["service-worker.js", "release.json"]);
       await reloadTryingInstall(page, host, first);
       const halfway = await cachesOf(page);
       note(`kept while the upload is halfway: ${cachesLine(halfway)}`);

@@ -12,11 +12,11 @@ import { cacheFor, cachesOf, siteHost, workerActive } from "./host.mjs";
 import { endWithNo, endings, releaseOf, start, waitFor } from "./page.mjs";
 
 const under = "/games/tolvane-words/";
-// The site's manifest, and the files its worker keeps, as its own list
+// The site's manifest, and the files its worker keeps, as its release.json
 // names them (none while the cases are only listed).
 const siteFile = (name) => (sitePath ? readFileSync(path.join(sitePath, name), "utf8") : null);
 const manifest = JSON.parse(siteFile("manifest.webmanifest") ?? "{}");
-const workerFiles = JSON.parse(siteFile("service-worker.js")?.match(/^const files = (\[.*\]);$/m)[1] ?? "[]");
+const workerFiles = JSON.parse(siteFile("release.json") ?? '{"files": []}').files;
 
 // A page of the site served by a host of the given kind: the host, and the
 // page opened from it once its worker is in charge.
@@ -102,7 +102,7 @@ browserCase("asks a host for nothing but its own files, and keeps nothing but th
   try {
     await start(page);
     await endWithNo(page);
-    const own = [...workerFiles, "service-worker.js"].map((file) => new URL(file, host.url(under)).pathname);
+    const own = [...workerFiles, "service-worker.js", "release.json"].map((file) => new URL(file, host.url(under)).pathname);
     assert.deepEqual(host.requests.filter((request) => !own.includes(new URL(request, host.url(under)).pathname)), [],
       "what the page asked the host for besides its own files");
     const release = await releaseOf(page);

@@ -5,6 +5,7 @@
 // text (to copy) or one of another button (the menu that copies); and the
 // window's coming back gives the field the focus anew.
 import { field } from "./parts.js";
+import { playing } from "./played.js";
 import { state } from "./state.js";
 
 // A control the player can use: what takes its own keys and clicks.
@@ -36,7 +37,7 @@ const selectionNow = () => {
     ? null : [selection.anchorNode, selection.anchorOffset, selection.focusNode, selection.focusOffset];
 };
 function backToField(event) {
-  if (!state.game || state.press.button !== 0 || event.button !== 0 || isControl(event.target)) return;
+  if (!playing() || state.press.button !== 0 || event.button !== 0 || isControl(event.target)) return;
   const selected = selectionNow();
   if (selected && !selected.every((part, i) => part === state.press.selected?.[i])) return;
   focusField();

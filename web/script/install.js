@@ -20,11 +20,12 @@ function folderOfPage() {
 // as it serves the worker's file.
 const workerOf = (folder, release) => `${new URL("service-worker.js", folder).href}?release=${encodeURIComponent(release)}`;
 
-// The release whose worker the host serves now, as its file names it.
+// The release that the host serves now, as its release.json names it.
 async function releaseOnHost(folder) {
-  const response = await fetch(new URL("service-worker.js", folder).href, { cache: "no-store" });
+  const response = await fetch(new URL("release.json", folder).href, { cache: "no-store" });
   if (!response.ok) return null;
-  return (await response.text()).match(/^const release = "([^"]+)";$/m)?.[1] ?? null;
+  const { release } = await response.json();
+  return typeof release === "string" ? release : null;
 }
 
 // Where the page cannot be kept to play with no network, it says so: the

@@ -6,11 +6,13 @@
 // the write that comes next.
 import { events, tell } from "./events.js";
 import { longestLine } from "./parts.js";
+import { askAnswer, drawnNow, lineSent, nextByte, playing, written } from "./played.js";
 import { say, spellWord } from "./speech.js";
 import { state } from "./state.js";
 import { labelField, show } from "./view.js";
 
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 // The first longestLine characters of a line, never half a character.
 export function cut(text) {
@@ -25,10 +27,10 @@ export function cut(text) {
 // how (the detail of its lineSent event).
 export function sentLine(line, timeStamp, by) {
   const text = cut(line);
-  return { text, bytes: encoder.encode(`${text}\n`), next: 0, after: state.wordsShown, timeStamp, by };
+  return Object.freeze({ text, bytes: encoder.encode(`${text}\n`), after: state.wordsShown, timeStamp, by });
 }
 // What the game reads once the player ended its input.
-export const inputEnds = (timeStamp) => ({ end: true, timeStamp });
+export const inputEnds = (timeStamp) => Object.freeze({ end: true, timeStamp });
 
 // Tells of a line or an end of input as it is sent.
 export function tellSent(item) {
@@ -36,50 +38,35 @@ export function tellSent(item) {
   else tell(events.lineSent, { text: item.text, timeStamp: item.timeStamp, by: item.by });
 }
 
-// The page's side of the game's input and output, for the game played.
+// The page's side of the game's input and output, for the game played
+// (played.js keeps its record).
 export function pageFor(played) {
-  const decoder = new TextDecoder();
-  let lastLine = "";
   return {
     // A byte; or endOfInput once the player ended input (and at every read
     // after, as a C library has it); or noneYet while nothing waits. The
-    // game says which values those are. A line sent before the word now
-    // asked for was shown answers nothing: it is dropped unread.
+    // game says which values those are.
     takeByte(endOfInput, noneYet) {
-      let line = played.lines[0];
-      while (line && !line.end && line.next === 0 && played.answerWaits && line.after < state.wordsShown) {
-        played.lines.shift();
-        line = played.lines[0];
-      }
-      if (!line) return noneYet;
-      if (line.end) return endOfInput;
-      if (line.next === 0) {
-        show(`${line.text}\n`, "typed");
-        played.answerWaits = false;
+      const next = nextByte(played, state.wordsShown);
+      if (!next) return noneYet;
+      if (next.end) return endOfInput;
+      if (next.begins !== null) {
+        show(`${next.begins}\n`, "typed");
         spellWord(null);
       }
-      const byte = line.bytes[line.next++];
-      if (line.next === line.bytes.length) played.lines.shift();
-      return byte;
+      return next.byte;
     },
-    waitForInput: () => new Promise((resolve) => { played.wake = resolve; }),
+    waitForInput: () => lineSent(played),
     // A round's lines and its prompt come in one write; its word is spelled
     // out to a screen reader instead of them, which would keep the player
     // from it. Says whether the write showed a word, for the game to wait
     // until it has been drawn (painted).
     write(bytes) {
-      if (played !== state.game) return false;
-      const text = decoder.decode(bytes, { stream: true });
-      const shown = played.asked;
-      played.asked = null;
-      show(text);
-      if (shown === null) say(text);
-      const lineStart = text.lastIndexOf("\n") + 1;
-      lastLine = lineStart > 0 ? text.slice(lineStart) : lastLine + text;
-      labelField(lastLine);
-      if (shown === null) return false;
-      played.drawn = shown;
-      return true;
+      const seen = written(played, bytes);
+      if (!seen) return false;
+      show(seen.text);
+      if (seen.shown === null) say(seen.text);
+      labelField(seen.lastLine);
+      return seen.shown !== null;
     },
     // Once the frame after a word went in has been drawn: a task queued
     // from the frame's callback runs then. A page that is hidden draws no
@@ -89,20 +76,22 @@ export function pageFor(played) {
       if (document.visibilityState === "visible") {
         await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       }
-      const shown = played.drawn;
-      played.drawn = null;
-      if (played === state.game) tell(events.answerAsked, { shown });
+      const shown = drawnNow(played);
+      if (shown !== null) tell(events.answerAsked, { shown });
     },
     // The word is spelled out at once, ahead of the round's text.
     answerAsked(shown) {
-      if (played !== state.game) return;
+      if (playing() !== played) return;
       state.wordsShown += 1;
-      played.answerWaits = true;
-      played.asked = decoder.decode(shown);
-      spellWord(played.asked);
+      const word = decoder.decode(shown);
+      askAnswer(played, word);
+      spellWord(word);
+    },
+    print(text) {
+      if (playing() === played) show(`${text}\n`);
     },
     printErr(text) {
-      if (played !== state.game) return;
+      if (playing() !== played) return;
       show(`${text}\n`, "error");
       say(text);
     },

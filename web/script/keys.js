@@ -8,6 +8,7 @@
 import { cut, inputEnds, sentLine } from "./io.js";
 import { endGame, send, startGame } from "./life.js";
 import { doubledWithin, field, lineForm, startButton } from "./parts.js";
+import { playing } from "./played.js";
 import { spellAgain } from "./speech.js";
 import { state } from "./state.js";
 import { activatedByKey, editable, focusField, isControl } from "./focus.js";
@@ -111,10 +112,10 @@ function lineKey(event) {
 
 // Ctrl+C with nothing selected, during a game: the interrupt key, which
 // ends the game at once, as by the signal.
-const interrupts = (event) => controlLetter(event) === "c" && state.game && !textSelected();
+const interrupts = (event) => controlLetter(event) === "c" && playing() && !textSelected();
 function interrupt(event) {
   event.preventDefault();
-  const played = state.game;
+  const played = playing();
   show(`${field.value}^C\n`, "typed");
   field.value = "";
   endGame(played, "interrupted");
@@ -122,7 +123,7 @@ function interrupt(event) {
 
 // Enter with no game, but on a control that Enter activates: a new game,
 // unless it doubles the last press.
-const startsAGame = (event) => enter(event) && !state.game && !activatedByKey(event.target);
+const startsAGame = (event) => enter(event) && !playing() && !activatedByKey(event.target);
 function startByKey(event) {
   event.preventDefault();
   if (doubled(event)) return;
@@ -132,7 +133,7 @@ function startByKey(event) {
 
 // What is typed at the page, off its controls, during a game goes to the
 // field, as at a terminal window.
-const typedAtThePage = (event) => state.game && !isControl(event.target) &&
+const typedAtThePage = (event) => playing() && !isControl(event.target) &&
   (character(event) || event.key === "Enter" || event.key === "Backspace" || ["d", "v"].includes(controlLetter(event)));
 function typeInField(event) {
   focusField();

@@ -7,6 +7,7 @@
 import { events, tell } from "./events.js";
 import { pageFor, tellSent } from "./io.js";
 import { field, gameArea, keysHelp, startButton, statusLine } from "./parts.js";
+import { addLine, beginGame, closeGame, playing } from "./played.js";
 import { spellWord } from "./speech.js";
 import { state } from "./state.js";
 import { keepInView, show, undescribeField } from "./view.js";
@@ -48,21 +49,18 @@ const stoppedHere =
 // an end of input ends nothing.
 export function send(item) {
   if (state.broken) return;
-  if (!state.game) {
+  if (!playing()) {
     state.leftOver.push(item);
     startWhenOver();
     return;
   }
   tellSent(item);
-  state.game.lines.push(item);
-  const wake = state.game.wake;
-  state.game.wake = null;
-  wake?.();
+  addLine(item);
 }
 
 // A new instance of the game, made from its compiled code; a failure at
 // any step rejects, so that no game hangs between starting and ending.
-function instantiate(module, page, played) {
+function instantiate(module, page) {
   return new Promise((resolve, reject) => {
     createGame({
       page,
@@ -71,7 +69,7 @@ function instantiate(module, page, played) {
         return {};
       },
       onAbort: reject,
-      print: (text) => played === state.game && show(`${text}\n`),
+      print: page.print,
       printErr: page.printErr,
     }).then(resolve, reject);
   });
@@ -80,10 +78,9 @@ function instantiate(module, page, played) {
 // Starts a game, where none runs and the browser can run one; timeStamp is
 // that of the press that asked for it.
 export async function startGame(timeStamp) {
-  if (state.game || state.broken) return;
-  const played = { lines: state.leftOver, wake: null, answerWaits: false, asked: null, drawn: null };
+  if (playing() || state.broken) return;
+  const played = beginGame(state.leftOver);
   state.leftOver = [];
-  state.game = played;
   startButton.hidden = true;
   undescribeField();
   statusLine.textContent = "";
@@ -94,13 +91,13 @@ export async function startGame(timeStamp) {
   let status;
   try {
     const module = await compiled;
-    const instance = await instantiate(module, pageFor(played), played);
+    const instance = await instantiate(module, pageFor(played));
     // No word, and so no clock, while nobody can see the page: the game
     // shows its first word as soon as it runs.
     while (document.visibilityState !== "visible") {
       await new Promise((resolve) => document.addEventListener("visibilitychange", resolve, { once: true }));
     }
-    if (played !== state.game) return;
+    if (playing() !== played) return;
     status = await instance.ccall("main", "number", [], [], { async: true });
   } catch (error) {
     status = "failed";
@@ -112,7 +109,7 @@ export async function startGame(timeStamp) {
 // offers nothing that could not work.
 export function cannotRun(words) {
   state.broken = true;
-  state.game = null;
+  closeGame(playing());
   state.leftOver = [];
   startButton.hidden = true;
   keysHelp.hidden = true;
@@ -129,16 +126,14 @@ export function cannotRun(words) {
 // plays again: focus moved to a button would take the rest of the key
 // press that ended the game as a click.
 export function endGame(played, how) {
-  if (played !== state.game) return;
+  if (playing() !== played) return;
   if (how === "failed") {
     cannotRun(stoppedHere);
     tell(events.gameEnded, { how });
     return;
   }
-  state.game = null;
-  if (how !== "interrupted") {
-    state.leftOver = played.lines.filter((item) => !item.end && item.next === 0).concat(state.leftOver);
-  }
+  const unread = closeGame(played);
+  if (how !== "interrupted") state.leftOver = unread.concat(state.leftOver);
   const [name, words] = endings[how] ?? endings[2];
   statusLine.textContent = `${words} Press Enter to play again.`;
   field.setAttribute("aria-label", "Press Enter to play again");

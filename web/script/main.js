@@ -10,6 +10,7 @@
 //   parts.js    the page's elements and limits
 //   view.js     the transcript and the visible area
 //   speech.js   what a screen reader is told
+//   played.js   the game being played
 //   io.js       the game's input and output
 //   life.js     a game's life: start, end, and a browser that cannot
 //   keys.js     keys and presses

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The page's state: all that changes while it is open, in one place.
-// Every module may read it; each part is changed only by the module named
-// beside it, and never by reaching into another module's own variables,
-// of which there are none.
+// The page's state: all that changes while it is open, and where it is.
+// Every module may read what is here; each part is changed only by the
+// module named beside it. The game being played is kept by one module, in
+// a binding of its own that no other module can reach,
+//   played.js: game
+// its lines sent and not all read yet, how it is told that more came,
+// whether it waits for an answer, the word it asks for and has shown, and
+// its text's last line; other modules hold only its token (playing()). No
+// module keeps any other state (tests/page_parts.mjs checks).
 //
 // A game is one run of the game's code, from the press that starts it to
 // its end: its own instance of the compiled code, the lines sent to it and
@@ -10,12 +15,6 @@
 // what a terminal keeps between two runs of a program: the lines typed
 // ahead for the next one, and when the last press came.
 export const state = {
-  // life.js: the game being played, or null. Its lines: the lines sent and
-  // not all read yet (see io.js for a line); wake: how it is told that more
-  // came; answerWaits: whether it waits for the answer to the word it last
-  // showed; asked: the word shown in its next write, until that write;
-  // drawn: that word, from the write until the page has drawn it.
-  game: null,
   // life.js: lines sent while no game was being played, kept for the next.
   leftOver: [],
   // life.js: set for good once this browser cannot run the game.

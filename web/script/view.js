@@ -3,6 +3,7 @@
 // the player sent, each piece added at its end, and the view kept where
 // the player goes on.
 import { field, startButton, statusLine, transcript } from "./parts.js";
+import { playing } from "./played.js";
 import { state } from "./state.js";
 
 // As many of the transcript's lines as a terminal keeps in its scrollback
@@ -55,7 +56,7 @@ export function show(text, style = "") {
 // on how the last game went and the button under it, which bring the
 // field just above them into view too.
 export function keepInView() {
-  (state.game ? field : startButton).scrollIntoView({ block: "nearest" });
+  (playing() ? field : startButton).scrollIntoView({ block: "nearest" });
 }
 
 // An on-screen keyboard coming up shrinks what can be seen of the page,
