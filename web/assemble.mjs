@@ -15,14 +15,15 @@
 // so that no browser asks for one.
 // What the worker holds, its release and its files with their SHA-256, is
 // also in release.json, for the page to learn what the host serves now and
-// for whoever measures a visit. Each script's source map, SCRIPT.map, goes
+// for whoever measures a visit. Each script's source map, SCRIPT.map where
+// there is one, goes
 // to MAPDIR, naming the sources by their paths from here (the folder this
 // runs in), or the files made by the build by their names.
 // Usage: node assemble.mjs OUTDIR MAPDIR VERSION TEMPLATE WASM STYLESHEET MANIFEST WORKER ICON
 //                          [FILE...] -- SCRIPT...
 //   FILE: the site's other files, already in OUTDIR (the PNG icons)
 import { createHash } from "node:crypto";
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
 const args = process.argv.slice(2);
@@ -93,7 +94,7 @@ writeFileSync(path.join(outDir, path.basename(worker)), readFileSync(worker, "ut
 writeFileSync(path.join(outDir, "release.json"), `${JSON.stringify({ release, files, digests }, null, 2)}\n`);
 
 mkdirSync(mapDir, { recursive: true });
-for (const script of scriptFiles) {
+for (const script of scriptFiles.filter((file) => existsSync(`${file}.map`))) {
   const map = JSON.parse(readFileSync(`${script}.map`, "utf8"));
   map.sources = map.sources.map((source) => {
     const from = path.relative(".", path.resolve(path.dirname(script), source));

@@ -40,16 +40,19 @@ const own = new Set([...urls, new URL("index.html", scope).href]);
 
 // A file as the host serves it now, whole, read to its end at once: a
 // response left unread holds its connection, and the files fetched side
-// by side would wait on each other. A redirect (a host that sends
-// index.html to the folder, or the folder to index.html) is kept as the
-// response it led to, since a browser refuses to show a page from a
-// redirect it did not follow itself. Null where the host fails it.
+// by side would wait on each other. What is kept of it is its body and its
+// type, never what else the host said of it then (its security policy,
+// how long to cache it), which would stay with the copy after the host
+// had changed it. A redirect (a host that sends index.html to the folder,
+// or the folder to index.html) is kept as the response it led to, since a
+// browser refuses to show a page from a redirect it did not follow
+// itself. Null where the host fails it.
 async function fetchWhole(url) {
   try {
     const response = await fetch(new Request(url, { cache: "reload" }));
     if (!response.ok) return null;
-    return new Response(await response.blob(),
-      { status: response.status, statusText: response.statusText, headers: response.headers });
+    const type = response.headers.get("Content-Type");
+    return new Response(await response.blob(), { headers: type ? { "Content-Type": type } : {} });
   } catch {
     return null;
   }

@@ -16,8 +16,9 @@
 // drag(x1, y1, x2, y2), tap(x, y) and wheel(x, y, dy) (the wheel turned dy
 // pixels down, or up where less than 0) at points of the viewport,
 // run(function, ...args) in the page, hide() and show() itself (another tab
-// in front, or its window minimized), resize(viewport), goto(url) and
-// reload(), and take a screenshot(file). What a driver cannot do is null:
+// in front, or its window minimized), resize(viewport), goto(url),
+// reload(), back() and forward() (as the browser's buttons), and take a
+// screenshot(file). What a driver cannot do is null:
 // offline(on) (the browser's offline mode), cdp(method, params)
 // (Chromium's DevTools protocol), throttle(rate) (the CPU that many times
 // slower), insertText(text) (text put in without a key, as predictive text
@@ -38,15 +39,20 @@ export const desktop = { width: 800, height: 600 };
 // that a case gives as its needs (harness.mjs): a page's steps of those
 // names (where the others' are null), several pages open at once (tabs),
 // JavaScript or WebAssembly turned off (javascript-off, webassembly-off),
-// a right-click that leaves a selection alone where the page does (its
+// WebAssembly stopped by a Content-Security-Policy that does not allow it
+// (wasm-csp: WebKitGTK compiles it all the same), Back to a page that the
+// browser restores as it was left (back: Firefox's driver waits in vain for
+// a load that a restore never makes), a right-click that leaves a selection alone where the page does (its
 // driver's own: WebKit's clears it), and the tools made for the engine
 // (Lighthouse, Orca). A case is made only for the engines that can do all
 // it needs.
 export const abilities = {
   chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",
-    "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "right-click", "lighthouse", "orca"],
-  firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "right-click", "orca"],
-  webkit: ["javascript-off"],
+    "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "wasm-csp", "back", "right-click",
+    "lighthouse", "orca"],
+  firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "wasm-csp", "right-click",
+    "orca"],
+  webkit: ["javascript-off", "back"],
 };
 export const phone = { width: 390, height: 844, mobile: true };
 
@@ -165,6 +171,8 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
         run: (fn, ...args) => page.evaluate(fn, ...args),
         goto: (to) => page.goto(to),
         reload: () => page.reload(),
+        back: () => page.goBack(),
+        forward: () => page.goForward(),
         offline: (on) => page.setOfflineMode(on),
         cdp: chromium ? (method, params = {}) => cdp.send(method, params) : null,
         throttle: chromium ? (rate) => cdp.send("Emulation.setCPUThrottlingRate", { rate }) : null,
@@ -290,6 +298,8 @@ async function webkitEngine(require, { javascript = true, webassembly = true }) 
         run,
         goto: (to) => session.get(to),
         reload: () => session.navigate().refresh(),
+        back: () => session.navigate().back(),
+        forward: () => session.navigate().forward(),
         offline: null,
         cdp: null,
         throttle: null,

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Where the game cannot run, the page says so in plain words, and offers
 // nothing that could not work: JavaScript or WebAssembly turned off, as a
-// user or an administrator turns them off, or a game it cannot make.
+// user or an administrator turns them off, a page that came incomplete, or
+// a game it cannot make.
 import assert from "node:assert/strict";
-import { browserCase, pageUrl } from "./harness.mjs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { browserCase, pageUrl, sitePath } from "./harness.mjs";
 import { heardOf, pageEvents, statusOf, stoppedHere, transcriptOf, waitFor, waitForReady } from "./page.mjs";
 
 // What the page shows: its words, and which of its controls.
@@ -29,6 +34,29 @@ for (const { what, settings, words } of [
       // A game started by the Enter would have hidden the words at once.
       assert.deepEqual(await shownOf(page), shown, "the page after Enter");
     });
+}
+
+// A page cut short, as a host serves one caught halfway through its
+// upload, says that it came incomplete and is to be loaded again, whether
+// it was cut inside the game's code or inside the page's own script.
+const incomplete = "The game cannot start here: this page came incomplete, as while its web host is being updated.";
+const whole = sitePath ? readFileSync(path.join(sitePath, "index.html"), "utf8") : "";
+const codeAt = whole.indexOf('id="game-code">');
+const ownScriptAt = whole.lastIndexOf("<script>", codeAt);
+for (const { where, at, words } of [
+  { where: "inside the game's code", at: codeAt + 10000, words: `${incomplete} Load the page again.` },
+  { where: "inside the page's own script", at: Math.round((ownScriptAt + codeAt) / 2),
+    words: `${incomplete.slice(0, -1)}, or this browser is too old for it. Load the page again;` },
+]) {
+  browserCase(`says the page came incomplete where it is cut ${where}, and Enter does nothing`, async ({ browser }) => {
+    const folder = mkdtempSync(path.join(tmpdir(), "tolvane-cut-"));
+    writeFileSync(path.join(folder, "index.html"), whole.slice(0, at));
+    const page = await browser.open(pathToFileURL(path.join(folder, "index.html")).href);
+    const shown = await waitFor(page, shownOf, (s) => s.status.startsWith(words), `the words "${words}"`);
+    assert.deepEqual(shown.controls, [], "the controls shown");
+    await page.press("Enter");
+    assert.deepEqual(await shownOf(page), shown, "the page after Enter");
+  });
 }
 
 browserCase("ends a game it cannot make with plain words, for good", async ({ page }) => {

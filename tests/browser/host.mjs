@@ -12,7 +12,8 @@
 //                  http.server sends it (doc/web-page.md's command), which lets
 //                  a browser keep a file fresh for days.
 // Options: redirectIndex (index.html answered by a 301 to the folder),
-// csp (a Content-Security-Policy header of the host's own on every file).
+// csp (a Content-Security-Policy header of the host's own on every file,
+// which securityPolicy(csp) changes, or ends with null).
 // It keeps every request's path; mount(at, folder) puts a folder (another
 // release) at a path, upload(at, folder, names) only those of its files,
 // as an upload caught halfway leaves them; fail(name, times, after)
@@ -28,7 +29,7 @@ import { sitePath } from "./harness.mjs";
 import { waitFor } from "./page.mjs";
 
 const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
-  ".js": "text/javascript", ".svg": "image/svg+xml", ".png": "image/png" };
+  ".js": "text/javascript", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
 const monthAgo = new Date(Date.now() - 30 * 24 * 3600 * 1000).toUTCString();
 
 export async function siteHost({ caching = "no-store", redirectIndex = false, csp = null } = {}) {
@@ -110,6 +111,7 @@ export async function siteHost({ caching = "no-store", redirectIndex = false, cs
       upload(at, folder);
     },
     upload,
+    securityPolicy: (policy) => { csp = policy; },
     fail: (name, times, after = 0) => failing.set(name, { times, after }),
     close: () => new Promise((resolve) => {
       server.closeAllConnections?.();

@@ -52,6 +52,18 @@ browserCase("keeps the field and its focus ring in view at 200 % zoom", { viewpo
   await page.screenshot(path.join(outDir, `browser-${engine}-zoom.png`));
 });
 
+// 320 by 200 CSS pixels: the same screen at 400 % zoom, where the start
+// screen brings its field and the button under it into view, as the field
+// takes the focus.
+browserCase("shows the field and its button on the start screen at 400 % zoom", { viewport: { width: 320, height: 200 } },
+  async ({ page }) => {
+    await waitForReady(page);
+    await waitFor(page, focusedOf, (id) => id === "answer", "the field focused");
+    const boxes = await waitFor(page, boxesOf, ({ answer, start: button, view }) =>
+      answer.top >= 0 && button.bottom <= view.height, "the field and the button in view");
+    assert.ok(boxes.start.shown, `the button is not shown: ${JSON.stringify(boxes)}`);
+  });
+
 browserCase("makes every control at least 24 px square at 200 % zoom", { viewport: zoomed }, async ({ page }) => {
   await start(page);
   await endWithNo(page);

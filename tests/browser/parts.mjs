@@ -15,5 +15,6 @@ export const ids = {
   keys: "keys",
   offline: "offline",
   gameCode: "game-code",
+  end: "end",
 };
 export const controls = "button, summary, a, label, input, textarea, select, [contenteditable]";

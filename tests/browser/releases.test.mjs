@@ -11,7 +11,8 @@ import assert from "node:assert/strict";
 import { browserCase, sitePath } from "./harness.mjs";
 import { cacheFor, cachesLine, cachesOf, laterRelease, releaseIn, siteHost, workerActive } from "./host.mjs";
 import {
-  endWithNo, endings, pause, question, releaseOf, reversed, shownWord, start, statusOf, verdictAfter, waitFor,
+  answerPrompt, endWithNo, endings, pause, question, releaseOf, reversed, shownWord, start, statusOf, transcriptOf,
+  verdictAfter, waitFor,
   waitForPrompt,
 } from "./page.mjs";
 
@@ -265,3 +266,59 @@ browserCase("says so in plain words on a host whose own security header stops it
       await host.close();
     }
   });
+
+// What the worker keeps of a file is its body and its type: a host's
+// security header goes with the host's own answers, and is gone from the
+// copy the page plays from once the host has mended it.
+browserCase("plays at the next load once its host has mended a security header that forbade WebAssembly, online and " +
+  "offline", { own: true, needs: ["wasm-csp"] }, async ({ browser }) => {
+  const host = await siteHost({ csp: "script-src 'self' 'unsafe-inline'" });
+  host.mount(under, sitePath);
+  try {
+    let page = await browser.open(host.url(under));
+    const cannotRunHere = "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
+      "Another browser, or the game at a terminal, will play it.";
+    assert.equal(await waitFor(page, statusOf, (text) => text === cannotRunHere, "the page's words"), cannotRunHere);
+    await workerActive(page);
+    host.securityPolicy(null);
+    await page.reload();
+    await start(page);
+    assert.equal(await endWithNo(page), endings.no, "a game once the host is mended");
+    await host.close();
+    page = await browser.open(host.url(under));
+    await start(page);
+    assert.equal(await endWithNo(page), endings.no, "a game with the network gone");
+  } finally {
+    await host.close();
+  }
+});
+
+// Back and Forward mid-round, as the browser's buttons: the page comes back
+// as it was left, its round going on, on every kind of host, since what
+// the worker serves carries none of the host's caching headers.
+for (const caching of ["no-store", "max-age", "last-modified"]) {
+  browserCase(`keeps the round going across Back and Forward mid-round, on a host that sends ${caching}`,
+    { own: true, needs: ["back"] }, async ({ browser, note }) => {
+      const host = await siteHost({ caching });
+      host.mount(under, sitePath);
+      try {
+        const page = await browser.open(host.url(under));
+        await workerActive(page);
+        await page.reload(); // from the worker's copy, as every load after the first
+        const word = reversed(shownWord(await start(page)));
+        await page.goto(`${host.origin}/elsewhere/`);
+        await page.back();
+        const back = await transcriptOf(page);
+        assert.ok(back.endsWith(answerPrompt) && shownWord(back) === reversed(word),
+          `the round after Back:\n${back}`);
+        await page.forward();
+        await page.back();
+        await page.type(`${word}\n`);
+        const text = await waitForPrompt(page, question);
+        assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the round after Back and Forward:\n${text}`);
+        note(`rounds in the transcript: ${(text.match(/The tolvane word is/g) ?? []).length}`);
+      } finally {
+        await host.close();
+      }
+    });
+}

@@ -16,13 +16,15 @@ import { keepInView, show, undescribeField } from "./view.js";
 // page, so that the browser parses it in a task of its own, not in the one
 // that runs this script; and it is decoded in a task of its own too, once
 // the page has been parsed, so that no task at the page's start keeps a
-// key waiting on a slow phone.
+// key waiting on a slow phone. A page that ends before its last element
+// came incomplete, its code cut short with it.
 export const compiled = (async () => {
   if (typeof WebAssembly !== "object") throw new Error("no WebAssembly");
   if (document.readyState === "loading") {
     await new Promise((resolve) => document.addEventListener("DOMContentLoaded", resolve, { once: true }));
   }
   await new Promise((resolve) => setTimeout(resolve, 0));
+  if (!document.getElementById("end")) throw Object.assign(new Error("the page came incomplete"), { incomplete: true });
   const base64 = document.getElementById("game-code").textContent;
   if (Uint8Array.fromBase64) return WebAssembly.compile(Uint8Array.fromBase64(base64));
   const text = atob(base64);
@@ -37,6 +39,9 @@ const endings = {
   2: ["error", "The game is over: it could not read or write."],
   interrupted: ["interrupted", "The game is over: you stopped it (Ctrl+C)."],
 };
+export const cameIncomplete =
+  "The game cannot start here: this page came incomplete, as while its web host is being updated. " +
+  "Load the page again.";
 export const cannotRunHere =
   "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
   "Another browser, or the game at a terminal, will play it.";

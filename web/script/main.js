@@ -20,10 +20,10 @@
 import { focusField, nothingFocused, takeClicks } from "./focus.js";
 import { offerTheApp } from "./install.js";
 import { takeKeys } from "./keys.js";
-import { cannotRun, cannotRunHere, compiled } from "./life.js";
+import { cameIncomplete, cannotRun, cannotRunHere, compiled } from "./life.js";
 import { field, gameArea, keysHelp, longestLine, startButton, statusLine } from "./parts.js";
 import { state } from "./state.js";
-import { describeField, followTheKeyboard, rememberView } from "./view.js";
+import { describeField, followTheKeyboard, keepInView, rememberView } from "./view.js";
 
 field.maxLength = longestLine;
 takeKeys();
@@ -40,7 +40,9 @@ offerTheApp();
 // would keep a key waiting on a slow phone; and a screen reader is told of
 // a focus that moves once its page is there, where it may miss one given
 // as the page is made (an autofocus). The field is named by what Enter
-// does there, and described by the page's instruction (describeField).
+// does there, and described by the page's instruction (describeField);
+// it and the button under it are brought into view, as on a small screen
+// or at a large zoom they may not be.
 statusLine.classList.remove("notice");
 statusLine.textContent = "Press Enter or the button to start. The clock starts when the first word is shown.";
 field.setAttribute("aria-label", "Press Enter to start");
@@ -51,6 +53,9 @@ startButton.hidden = false;
 keysHelp.hidden = false;
 requestAnimationFrame(() => setTimeout(() => {
   rememberView();
-  if (!state.broken && nothingFocused()) focusField();
+  if (!state.broken && nothingFocused()) {
+    focusField();
+    keepInView();
+  }
 }, 0));
-compiled.catch(() => cannotRun(cannotRunHere));
+compiled.catch((error) => cannotRun(error?.incomplete ? cameIncomplete : cannotRunHere));
