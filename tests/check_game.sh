@@ -28,8 +28,10 @@ status=0
 "$@" <"$work/answers" >"$work/out" || status=$?
 mark_shown "$work/out" >"$work/marked"
 if [[ $status -ne 0 ]] || ! cmp -s "$work/expected" "$work/marked"; then
-  echo "check_game: status $status; output differs from the transcript:" >&2
-  diff <(od -c "$work/expected") <(od -c "$work/marked") >&2 || true
+  echo "check_game: status $status; what the game wrote differs from the scripted game's transcript" \
+    "(cat -A: a line's end is \$, a CR ^M):" >&2
+  diff -u --label "the transcript" --label "what the game wrote" <(cat -A "$work/expected") <(cat -A "$work/marked") \
+    >&2 || true
   exit 1
 fi
 echo "check_game: $* played the scripted game exactly"

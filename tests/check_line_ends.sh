@@ -17,9 +17,18 @@ fi
 work=$(mktemp -d)
 pid=
 trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+# fail WHAT [EXPECTED]: says what did not hold, and what the game wrote, as
+# a diff against what was expected where that is given (cat -A: a line's
+# end is $, a CR ^M).
 fail() {
-  echo "check_line_ends: $*" >&2
-  od -c "$work/out" | tail -8 >&2
+  echo "check_line_ends: $1" >&2
+  read_out
+  if (($# > 1)); then
+    diff -u --label expected --label "what the game wrote" <(printf %s "$2" | cat -A) <(printf %s "$out" | cat -A) >&2
+  else
+    echo "what the game wrote:" >&2
+    printf %s "$out" | cat -A >&2
+  fi
   exit 1
 }
 # out: all the game has written so far, every byte kept, with the word
@@ -39,7 +48,8 @@ status=0
 printf 'a\x1ab\r\nno\r\n' | "$@" >"$work/out" 2>"$work/err" || status=$?
 [[ $status -eq 0 ]] || fail "0x1A answer: exit status $status, expected 0"
 read_out
-[[ $out == "$first_round$closing" ]] || fail "0x1A answer: not judged a wrong word"
+[[ $out == "$first_round$closing" ]] ||
+  fail "0x1A answer: not the first round with its wrong-word verdict, then the closing line" "$first_round$closing"
 echo "check_line_ends: an answer holding 0x1A is a wrong word; status 0"
 
 # A lone CR, then nothing until the verdict is out. A game that waited for
@@ -60,7 +70,7 @@ wait_for() {
 wait_for "${first_round%%The word is: *}The word is: " || fail "no answer prompt within 60 s"
 printf 'x\r' >&3
 sent=$(now_ms)
-wait_for "$first_round" || fail "no verdict after 'x' CR"
+wait_for "$first_round" || fail "no verdict after 'x' CR within 60 s" "$first_round"
 echo "check_line_ends: verdict $(($(now_ms) - sent)) ms after a lone CR"
 printf '\nno\r\n' >&3
 exec 3>&-
@@ -69,5 +79,7 @@ wait "$pid" || status=$?
 pid=
 [[ $status -eq 0 ]] || fail "lone CR: exit status $status, expected 0"
 read_out
-[[ $out == "$first_round$closing" ]] || fail "the LF after a lone CR was taken as a line of its own"
+[[ $out == "$first_round$closing" ]] ||
+  fail "lone CR: not the first round, then the closing line (the LF after it taken as a line of its own?)" \
+    "$first_round$closing"
 echo "check_line_ends: the later LF completed the line end; status 0"

@@ -53,7 +53,14 @@ for script in scripts/release.sh scripts/build_deb.sh; do
     as "$who" env PATH="$out/bin:$PATH" timeout 60 bash "$script" "$out/packages" >"$out/stdout" 2>"$out/stderr"
     status=$?
     if ((status == 125)); then
-      echo "debian_user: SKIPPED $script as $who: this machine gives no way to become $who"
+      if [[ $who == root ]]; then
+        how="no user namespace that maps this user to root (unshare --map-root-user)"
+      elif ((EUID == 0)); then
+        how="no setpriv that can become nobody"
+      else
+        how="no user namespace that maps this user to nobody (unshare --map-user)"
+      fi
+      echo "debian_user: SKIPPED $script as $who: this machine has $how; sudo is not tried, as a test must not ask for a password"
       rm -rf "$out"
       continue
     fi
