@@ -113,10 +113,13 @@ function instrument(controls, events) {
       }
       // The oldest lines that went, as from a terminal's scrollback.
       for (const node of record.removedNodes) monkey.dropped += node.textContent.length;
+      // Each piece added, a paragraph, whole by now (the page fills it in
+      // the task that adds it): a line the player sent may hold nodes of
+      // its own for its blanks.
       for (const node of record.addedNodes) {
-        if (node.nodeType !== Node.TEXT_NODE) continue;
-        const style = node.parentNode.className;
-        note({ kind: style === "typed" ? "typed" : style === "error" ? "error" : "out", text: node.data });
+        if (node.nodeType !== Node.ELEMENT_NODE || node.getAttribute("role") !== "paragraph") continue;
+        const style = node.className;
+        note({ kind: style === "typed" ? "typed" : style === "error" ? "error" : "out", text: node.textContent });
       }
     }
   });

@@ -8,6 +8,8 @@ export const ids = {
   transcript: "transcript",
   answer: "answer",
   line: "line",
+  blankBefore: "blank-before",
+  blankAfter: "blank-after",
   spelled: "spelled",
   said: "said",
   status: "status",

@@ -13,6 +13,7 @@ import {
   marked, openGate, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
   statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
+import { ids } from "./parts.mjs";
 
 browserCase("plays the scripted game, typed key by key, as its transcript says", async ({ page }) => {
   const game = scriptedGame(fixtures);
@@ -578,4 +579,32 @@ browserCase("shows no word on a page hidden when a game is asked for, and runs n
   await page.type(`${word}\n`);
   const text = await waitForPrompt(page, question);
   assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `an answer at once was not won:\n${text}`);
+});
+
+// A blank at the start or end of an answer, as a phone keyboard's
+// suggestion adds one, makes a wrong word, as the game judges it; the
+// player sees it, beside the field as it is typed and in the transcript
+// once sent, where the text is the same.
+browserCase("shows the blanks at the start and end of an answer, in the field and in the transcript, and judges it " +
+  "as the game does", async ({ page }) => {
+  const word = reversed(shownWord(await start(page)));
+  const marks = () => page.run((ids) => [ids.blankBefore, ids.blankAfter].map((id) => {
+    const mark = document.getElementById(id);
+    return !mark.hidden && mark.getBoundingClientRect().width > 0;
+  }), ids);
+  await page.type(` ${word}`);
+  assert.deepEqual(await marks(), [true, false], "the marks beside the field, its text beginning with a blank");
+  await page.type(" ");
+  assert.deepEqual(await marks(), [true, true], "the marks beside the field, its text beginning and ending so");
+  await page.type("\n");
+  const text = await waitForPrompt(page, question);
+  assert.ok(text.endsWith(verdictAfter(` ${word} `, "Wrong word!\nYou lost!")), `the answer with its blanks:\n${text}`);
+  assert.deepEqual(await marks(), [false, false], "the marks beside the field, emptied");
+  const sent = await page.run(() => {
+    const typed = [...document.querySelectorAll("#transcript .typed")].pop();
+    return { text: typed.textContent, blanks: [...typed.querySelectorAll(".blank")]
+      .map((blank) => [blank.textContent, blank.getBoundingClientRect().width > 0]) };
+  });
+  assert.deepEqual(sent, { text: ` ${word} \n`, blanks: [[" ", true], [" ", true]] }, "the answer in the transcript");
+  assert.equal(await endWithNo(page), endings.no);
 });

@@ -12,7 +12,7 @@ import { playing } from "./played.js";
 import { spellAgain } from "./speech.js";
 import { state } from "./state.js";
 import { activatedByKey, editable, focusField, isControl } from "./focus.js";
-import { show } from "./view.js";
+import { markBlanks, show } from "./view.js";
 
 const lineEnd = /\r\n|\r|\n/;
 
@@ -79,6 +79,7 @@ function sendWith(inserted, event) {
   const lines = inserted.split(lineEnd);
   lines[0] = value.slice(0, selectionStart) + lines[0] + value.slice(selectionEnd);
   field.value = cut(lines.pop());
+  markBlanks();
   for (const line of lines) send(sentLine(line, event.timeStamp, "text"));
 }
 
@@ -90,6 +91,7 @@ function enterPressed(event) {
   pressed(event);
   const line = field.value;
   field.value = "";
+  markBlanks();
   send(sentLine(line, event.timeStamp, "Enter"));
 }
 
@@ -118,6 +120,7 @@ function interrupt(event) {
   const played = playing();
   show(`${field.value}^C\n`, "typed");
   field.value = "";
+  markBlanks();
   endGame(played, "interrupted");
 }
 
@@ -197,6 +200,7 @@ export function takeKeys() {
     event.preventDefault();
     sendWith(text, event);
   });
+  field.addEventListener("input", markBlanks);
   field.addEventListener("beforeinput", (event) => {
     const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
     const breaks = event.inputType === "insertLineBreak" || event.inputType === "insertParagraph";

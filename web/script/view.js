@@ -2,7 +2,7 @@
 // The transcript, as a terminal's screen: what the game writes and what
 // the player sent, each piece added at its end, and the view kept where
 // the player goes on.
-import { field, startButton, statusLine, transcript } from "./parts.js";
+import { blankAfter, blankBefore, field, startButton, statusLine, transcript } from "./parts.js";
 import { playing } from "./played.js";
 import { state } from "./state.js";
 
@@ -16,7 +16,8 @@ export const scrollback = 1024;
 export const nearLines = 256;
 
 // Adds text to the end of the transcript, in the style given, and keeps
-// in view where the player goes on. Each piece is a node of its own, and
+// in view where the player goes on (a line the player sent with its
+// blanks at either end shown). Each piece is a node of its own, and
 // no text already shown changes: to a screen reader, an object of its own
 // (a paragraph), which some engines would otherwise merge into the text
 // before it. The pieces are kept in runs that end where a piece ends its
@@ -33,7 +34,12 @@ export function show(text, style = "") {
   const node = run.appendChild(document.createElement("span"));
   node.setAttribute("role", "paragraph");
   if (style) node.className = style;
-  node.textContent = text;
+  const [, before, middle, after, end] = style === "typed" ? edges.exec(text) : [];
+  if (before || after) {
+    node.append(...[before && blankNode(before), middle, after && blankNode(after), end].filter((part) => part));
+  } else {
+    node.textContent = text;
+  }
   const lines = text.split("\n").length - 1;
   run.dataset.lines = String(Number(run.dataset.lines ?? 0) + lines);
   state.view.lines += lines;
@@ -57,6 +63,23 @@ export function show(text, style = "") {
 // field just above them into view too.
 export function keepInView() {
   (playing() ? field : startButton).scrollIntoView({ block: "nearest" });
+}
+
+// A line the player sent: its blanks at the start and at the end (each
+// shown in a node of its own, of the style "blank"), and the rest.
+const edges = /^([ \t]*)([^]*?)([ \t]*)(\n?)$/;
+function blankNode(blanks) {
+  const node = document.createElement("span");
+  node.className = "blank";
+  node.textContent = blanks;
+  return node;
+}
+
+// The marks beside the field, each shown while the field's text begins or
+// ends with a blank.
+export function markBlanks() {
+  blankBefore.hidden = !/^[ \t]/.test(field.value);
+  blankAfter.hidden = !/[ \t]$/.test(field.value);
 }
 
 // An on-screen keyboard coming up shrinks what can be seen of the page,
