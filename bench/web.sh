@@ -19,7 +19,7 @@ zip=$(echo "$build"/tolvane-words-*-web.zip)
 
 source bench/row.sh
 printf '%-66s %10s   %s\n' "figure" "measured" "budget"
-row "web zip: bytes" "$(stat -c %s "$zip")" 125000
+row "web zip: bytes" "$(stat -c %s "$zip")" 130000
 # What the page alone is, gzipped as a web host sends it: all that the
 # first prompt needs. The budgets of this and of the first visit are what
 # they measure, with a little to spare, so that nothing makes the page

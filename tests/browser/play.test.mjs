@@ -608,3 +608,21 @@ browserCase("shows the blanks at the start and end of an answer, in the field an
   assert.deepEqual(sent, { text: ` ${word} \n`, blanks: [[" ", true], [" ", true]] }, "the answer in the transcript");
   assert.equal(await endWithNo(page), endings.no);
 });
+
+// Every letter typed as a key, each the first of the line, goes to the
+// field, in either case: none is taken for a key of the page's own (Ctrl+D
+// ends input only with Ctrl, and Ctrl+C ends the game only so).
+browserCase("puts every letter typed as a key in the field, each the first of its line", async ({ page }) => {
+  await start(page);
+  const letters = [..."abcdefghijklmnopqrstuvwxyz"];
+  const seen = [];
+  for (const letter of [...letters, ...letters.map((l) => l.toUpperCase())]) {
+    await page.press(letter);
+    seen.push(await fieldOf(page));
+    await page.press("Backspace");
+  }
+  assert.deepEqual(seen, [...letters, ...letters.map((l) => l.toUpperCase())], "the field after each letter");
+  assert.deepEqual(await heardOf(page, pageEvents.inputEnded), [], "the ends of input heard");
+  assert.ok((await transcriptOf(page)).endsWith(answerPrompt), "the game at its answer prompt still");
+  assert.equal(await endWithNo(page), endings.no);
+});
