@@ -27,6 +27,9 @@ declare -A ci_commands=(
   [play]='scripts/prerequisites.sh play && cmake -S . -B build/release -D CMAKE_BUILD_TYPE=Release -D BUILD_TESTING=OFF && cmake --build build/release && build/release/tolvane-words'
   [test]='scripts/prerequisites.sh test && cmake -S . -B build/test -D CMAKE_BUILD_TYPE=Release && cmake --build build/test && (cd build/test && ctest --output-on-failure --no-tests=error)'
   [web-page]='cmake --preset web && cmake --build --preset web && echo "Open build/presets/web/web/site/index.html in a browser."'
+  [one-test]="(cd build/test && ctest --no-tests=error -R '^Words\\.')
+(cd build/test && ctest --no-tests=error -R '^EndToEnd\\.EndsAsTheManualSays\$')
+(cd build/test && ctest --no-tests=error -R '^documented_facts\$')"
   [serve]='python3 -m http.server --bind 127.0.0.1 --directory tolvane-words-VERSION-web 8000'
   [web-install]="apt-get install ${ci_packages[web]}"
   [debian-build]='dpkg-buildpackage -us -uc -b'

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the README's play and test commands on fresh machines, exactly as the
-# README shows them: for each Debian release given (11, 12 and 13 by
+# README shows them, and after the test command CONTRIBUTING.md's one-test
+# commands: for each Debian release given (11, 12 and 13 by
 # default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
 # command in a fresh copy of it, holding nothing but the current commit,
 # where the command runs as root in an empty environment. The play command
@@ -18,22 +19,30 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git archive --prefix=tolvane-words/ HEAD | tar -xf - -C "$work"
 printf 'x\nno\n' >"$work/answers"
+# CONTRIBUTING.md's one-test commands, each of which must find its test
+# and pass, after the test command.
+printf 'set -e\n%s\n' "${ci_commands[one-test]}" >"$work/one-test.sh"
 
-# in_fresh_root RELEASE TAG: the README's command tagged TAG (play or test,
-# as .ci/lists.sh has them), in a fresh copy of the release's root; its
-# output in $log, ending with a line "status N".
+# in_fresh_root RELEASE TAG [THEN]: the README's command tagged TAG (play
+# or test, as .ci/lists.sh has them), in a fresh copy of the release's
+# root, and where it passed, the commands tagged THEN; the output in $log,
+# ending with a line "status N".
 in_fresh_root() {
   log=$work/$1-$2.log
   debian_in_root "$1" "$work/$1.tar" "
     cd tolvane-words
     status=0
     { ${ci_commands[$2]}; } <../answers || status=\$?
+    if [[ -n '${3:-}' && \$status == 0 ]]; then
+      echo 'fresh_root: the commands tagged ${3:-}'
+      bash ../${3:-none}.sh || status=\$?
+    fi
     # A warning that a newer compiler adds must not fail the README's build.
     if grep -qs -- -Werror build/*/CMakeFiles/*/flags.make; then
       echo 'fresh_root: the command builds with warnings as errors'
       status=3
     fi
-    echo status \$status" "$work/tolvane-words" "$work/answers" >"$log" 2>&1 || true
+    echo status \$status" "$work/tolvane-words" "$work/answers" "$work/one-test.sh" >"$log" 2>&1 || true
 }
 
 # check_release RELEASE: both commands on that release; says how they went,
@@ -55,13 +64,14 @@ check_release() {
   fi
 
   start=$SECONDS
-  in_fresh_root "$release" test
+  in_fresh_root "$release" test one-test
   grep '^tolvane-words:' "$log" || true
-  grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time' || true
-  echo "fresh_root: Debian $release: test command: $(tail -n 1 "$log") in $((SECONDS - start)) s"
-  if [[ $(tail -n 1 "$log") != "status 0" ]]; then
-    grep -E 'Failed|Error|error' "$log" | tail -n 20 || true
-    echo "fresh_root: Debian $release: the test command failed"
+  grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time|No tests were found|^fresh_root:' || true
+  echo "fresh_root: Debian $release: test command, then CONTRIBUTING.md's one-test commands: $(tail -n 1 "$log")" \
+    "in $((SECONDS - start)) s"
+  if [[ $(tail -n 1 "$log") != "status 0" ]] || (($(grep -c '^100% tests passed' "$log") != 4)); then
+    grep -E 'Failed|Error|error|No tests' "$log" | tail -n 20 || true
+    echo "fresh_root: Debian $release: the test command or a one-test command failed"
     failed=1
   fi
   rm -f "$work/$release.tar"
