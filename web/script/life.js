@@ -10,7 +10,7 @@ import { field, gameArea, keysHelp, startButton, statusLine } from "./parts.js";
 import { addLine, beginGame, closeGame, playing } from "./played.js";
 import { spellWord } from "./speech.js";
 import { state } from "./state.js";
-import { keepInView, show, undescribeField } from "./view.js";
+import { keepInView, undescribeField } from "./view.js";
 
 // The game's code, compiled once. It stands after this script in the
 // page, so that the browser parses it in a task of its own, not in the one
