@@ -16,9 +16,9 @@
 // What the worker holds, its release and its files with their SHA-256, is
 // also in release.json, for the page to learn what the host serves now and
 // for whoever measures a visit. Each script's source map, SCRIPT.map where
-// there is one, goes
-// to MAPDIR, naming the sources by their paths from here (the folder this
-// runs in), or the files made by the build by their names.
+// there is one, goes to MAPDIR, naming the sources by their paths from
+// here (the folder this runs in), or the files made by the build by their
+// names.
 // Usage: node assemble.mjs OUTDIR MAPDIR VERSION TEMPLATE WASM STYLESHEET MANIFEST WORKER ICON
 //                          [FILE...] -- SCRIPT...
 //   FILE: the site's other files, already in OUTDIR (the PNG icons)

@@ -42,9 +42,9 @@ export const desktop = { width: 800, height: 600 };
 // WebAssembly stopped by a Content-Security-Policy that does not allow it
 // (wasm-csp: WebKitGTK compiles it all the same), Back to a page that the
 // browser restores as it was left (back: Firefox's driver waits in vain for
-// a load that a restore never makes), a right-click that leaves a selection alone where the page does (its
-// driver's own: WebKit's clears it), and the tools made for the engine
-// (Lighthouse, Orca). A case is made only for the engines that can do all
+// a load that a restore never makes), a right-click that leaves a
+// selection alone where the page does (its driver's own: WebKit's clears
+// it), and the tools made for the engine (Lighthouse, Orca). A case is made only for the engines that can do all
 // it needs.
 export const abilities = {
   chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",

@@ -9,7 +9,9 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { browserCase, pageUrl, sitePath } from "./harness.mjs";
-import { heardOf, pageEvents, statusOf, stoppedHere, transcriptOf, waitFor, waitForReady } from "./page.mjs";
+import {
+  cannotRunHere, heardOf, pageEvents, statusOf, stoppedHere, transcriptOf, waitFor, waitForReady,
+} from "./page.mjs";
 
 // What the page shows: its words, and which of its controls.
 const shownOf = (page) => page.run(() => ({
@@ -20,7 +22,7 @@ const shownOf = (page) => page.run(() => ({
 
 for (const { what, settings, words } of [
   { what: "WebAssembly", settings: { webassembly: false },
-    words: "This browser cannot run the game here: it does not allow WebAssembly on this page." },
+    words: cannotRunHere },
   { what: "JavaScript", settings: { javascript: false },
     words: "The game cannot start here: this page's script did not run, as where JavaScript is turned off" },
 ]) {

@@ -35,6 +35,8 @@ export { controls } from "./parts.mjs";
 export const startInstruction = "Press Enter or the button to start.";
 export const stoppedHere =
   "The game stopped: this browser could not run it. Another browser, or the game at a terminal, will play it.";
+export const cannotRunHere = "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
+  "Another browser, or the game at a terminal, will play it.";
 
 // The scripted game (tests/scripted_game): its answers, and its transcript
 // as the page shows it, each answer after its prompt with its line end and

@@ -11,9 +11,8 @@ import assert from "node:assert/strict";
 import { browserCase, sitePath } from "./harness.mjs";
 import { cacheFor, cachesLine, cachesOf, laterRelease, releaseIn, siteHost, workerActive } from "./host.mjs";
 import {
-  answerPrompt, endWithNo, endings, pause, question, releaseOf, reversed, shownWord, start, statusOf, transcriptOf,
-  verdictAfter, waitFor,
-  waitForPrompt,
+  answerPrompt, cannotRunHere, endWithNo, endings, pause, question, releaseOf, reversed, shownWord, start, statusOf,
+  transcriptOf, verdictAfter, waitFor, waitForPrompt,
 } from "./page.mjs";
 
 const under = "/games/tolvane-words/";
@@ -276,8 +275,6 @@ browserCase("plays at the next load once its host has mended a security header t
   host.mount(under, sitePath);
   try {
     let page = await browser.open(host.url(under));
-    const cannotRunHere = "This browser cannot run the game here: it does not allow WebAssembly on this page. " +
-      "Another browser, or the game at a terminal, will play it.";
     assert.equal(await waitFor(page, statusOf, (text) => text === cannotRunHere, "the page's words"), cannotRunHere);
     await workerActive(page);
     host.securityPolicy(null);

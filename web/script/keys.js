@@ -12,7 +12,7 @@ import { playing } from "./played.js";
 import { spellAgain } from "./speech.js";
 import { state } from "./state.js";
 import { activatedByKey, editable, focusField, isControl } from "./focus.js";
-import { markBlanks, show } from "./view.js";
+import { markBlanks, putInField, show } from "./view.js";
 
 const lineEnd = /\r\n|\r|\n/;
 
@@ -78,8 +78,7 @@ function sendWith(inserted, event) {
   const { value, selectionStart, selectionEnd } = field;
   const lines = inserted.split(lineEnd);
   lines[0] = value.slice(0, selectionStart) + lines[0] + value.slice(selectionEnd);
-  field.value = cut(lines.pop());
-  markBlanks();
+  putInField(cut(lines.pop()));
   for (const line of lines) send(sentLine(line, event.timeStamp, "text"));
 }
 
@@ -90,8 +89,7 @@ function enterPressed(event) {
   if (field.value === "" && doubled(event)) return;
   pressed(event);
   const line = field.value;
-  field.value = "";
-  markBlanks();
+  putInField("");
   send(sentLine(line, event.timeStamp, "Enter"));
 }
 
@@ -119,8 +117,7 @@ function interrupt(event) {
   event.preventDefault();
   const played = playing();
   show(`${field.value}^C\n`, "typed");
-  field.value = "";
-  markBlanks();
+  putInField("");
   endGame(played, "interrupted");
 }
 

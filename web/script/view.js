@@ -76,10 +76,15 @@ function blankNode(blanks) {
 }
 
 // The marks beside the field, each shown while the field's text begins or
-// ends with a blank.
+// ends with a blank: after each edit (an input event), and when the page
+// puts text in the field itself (putInField).
 export function markBlanks() {
   blankBefore.hidden = !/^[ \t]/.test(field.value);
   blankAfter.hidden = !/[ \t]$/.test(field.value);
+}
+export function putInField(text) {
+  field.value = text;
+  markBlanks();
 }
 
 // An on-screen keyboard coming up shrinks what can be seen of the page,
