@@ -325,11 +325,13 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
           assert.equal(heard, "You Won! Do you want to run the app again? (yes/no)", `what was said after answer ${round}`);
         }
         // Each text is said once: no utterance repeats the one before it,
-        // but the letters that the player asked for again, and the echo of
-        // a key typed twice.
+        // but the letters that the player asked for again, the echo of a
+        // key typed twice, and the browser's window, whose name Orca says
+        // each time the window takes the focus (Firefox's, on a busy
+        // machine, twice as it starts, before the page is there).
         const plain = (u) => u.text.replace(/\u00a0/g, "").trim();
         const repeats = said().filter((u, i, all) => i > 0 && plain(u) === plain(all[i - 1]) &&
-          plain(u).length > 1 && lettersOf(u.text) !== rounds[3].shown);
+          plain(u).length > 1 && lettersOf(u.text) !== rounds[3].shown && !/ frame\.$/.test(plain(u)));
         assert.deepEqual(repeats.map((u) => u.text), [], "what was said twice in a row");
         // Only what is new is said: never a round's text, which the letters
         // stand for, nor the log's name.
