@@ -98,6 +98,13 @@ export function browserCase(name, options, body) {
     return;
   }
   if (sharing && !(sharedIn(options, engine) && engines.includes(engine))) return;
+  // Run by hand in an engine that cannot make it, a case is a skip that
+  // says why (the build makes no test of it there).
+  if (!engines.includes(engine)) {
+    const lacking = needsOf(options).filter((need) => !abilities[engine]?.includes(need));
+    test(name, { skip: `${engine}: its driver lacks ${lacking.join(", ")}` }, () => {});
+    return;
+  }
   test(name, { timeout: limit }, async (t) => {
     const skip = (reason) => t.skip(`${engine}: ${reason}`);
     const note = (text) => t.diagnostic(`${engine}: ${text}`);

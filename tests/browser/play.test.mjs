@@ -452,54 +452,79 @@ browserCase("keeps the text in the field on Ctrl+D, for the answer to go on, and
   assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word typed on after Ctrl+D was not won:\n${text}`);
 });
 
+// Keys as Chromium's own input layer makes them (the DevTools protocol's
+// IME and key calls), all sent at once, without waiting for the page, as
+// a keyboard sends them: a word composed and committed, then an Enter.
+const composed = (page, word, enter) => Promise.all([
+  page.cdp("Input.imeSetComposition", { text: word, selectionStart: word.length, selectionEnd: word.length }),
+  page.cdp("Input.insertText", { text: word }),
+  page.cdp("Input.dispatchKeyEvent", { key: "Enter", code: "Enter", windowsVirtualKeyCode: 229, ...enter }),
+  page.cdp("Input.dispatchKeyEvent", { key: "Enter", code: "Enter", windowsVirtualKeyCode: 229, type: "keyUp" }),
+]);
+
 // An Enter that commits an input method's composition (as Safari and
-// others send it, with isComposing or with key code 229) sends nothing.
+// others send it, with isComposing or with key code 229) sends nothing:
+// in Chromium, the key code and no character, right after the word's
+// commit, as Chromium gives a key that the input method keeps.
 for (const { how, init } of [
   { how: "isComposing", init: { isComposing: true } },
   { how: "key code 229", init: { keyCode: 229 } },
 ]) {
   browserCase(`sends nothing with an Enter that commits a composition, told by ${how}`, async ({ page, note }) => {
-    await start(page);
-    await page.type("ab");
-    const before = await transcriptOf(page);
+    const word = reversed(shownWord(await start(page)));
     if (page.cdp && how === "key code 229") {
-      await page.cdp("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
-      await page.cdp("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await composed(page, word, { type: "rawKeyDown" });
     } else {
       note("its driver sends no key in a composition: the page's own event stands in");
+      await page.type(word);
       await page.run((extra) => document.getElementById("answer").dispatchEvent(new KeyboardEvent("keydown",
         { key: "Enter", code: "Enter", bubbles: true, cancelable: true, ...extra })), init);
     }
-    // A line sent would have emptied the field as the key was handled.
-    assert.equal(await fieldOf(page), "ab", "the field after the composition's Enter");
-    assert.equal(await transcriptOf(page), before, "the transcript after the composition's Enter");
+    await settle(page);
+    assert.equal(await fieldOf(page), word, "the field after the composition's Enter");
+    assert.ok((await transcriptOf(page)).endsWith(answerPrompt), "the transcript after the composition's Enter");
   });
 }
 
-// A phone keyboard's Enter, as Android's keyboards send it after a word
-// they composed: the composition's end, then, in a task of its own, an
-// Enter with key code 229 and isComposing false, or the field form's
-// submission alone, as their Go or Send key makes it, or both. Each sends
-// the line, once. An Enter with key code 229 in the very task that ended
-// the composition commits it, as Safari sends that Enter, and sends
-// nothing. The page's own events stand in for the keyboard's.
+// A phone keyboard's Enter, as Android's keyboards send it at once after
+// a word they composed: key code 229 with the key's character, which
+// submits the field's form. It sends the line once, in every round of 20.
+browserCase("sends the line once, 20 rounds of 20, with an Android keyboard's Enter at once after the word it composed",
+  { needs: ["cdp"] }, async ({ page }) => {
+    let text = await start(page);
+    for (let round = 1; round <= 20; round++) {
+      const word = reversed(shownWord(text));
+      await clockRuns(page, round);
+      await composed(page, word, { type: "keyDown", text: "\r" });
+      text = await waitForPrompt(page, question);
+      assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `round ${round}: the line was not sent as typed:\n${text}`);
+      assert.equal((await heardOf(page, pageEvents.lineSent)).length, 2 * round - 1, `round ${round}: lines sent`);
+      await page.type("yes\n");
+      text = await waitForRound(page, round + 1);
+    }
+  });
+
+// The same in every engine, with the page's own events standing in for a
+// keyboard's, in the order engines send them: the composition's end, then
+// an Enter with key code 229 and the form's submission that its character
+// makes, or the submission alone, as a Go or Send key makes it; each sends
+// the line once. The Enter that commits the composition, as Safari sends
+// it after the end, sends nothing.
 for (const { how, steps, sends } of [
-  { how: "an Enter with key code 229 after the composition ended", steps: ["end", "task", "enter"], sends: true },
-  { how: "the form's submission alone, after the composition ended", steps: ["end", "task", "submit"], sends: true },
-  { how: "an Enter with key code 229 and the form's submission", steps: ["end", "task", "enter", "submit"], sends: true },
-  { how: "an Enter with key code 229 in the task that ended the composition", steps: ["end", "enter"], sends: false },
+  { how: "an Enter with key code 229 and the form's submission, after the composition ended", steps: ["enter", "submit"], sends: true },
+  { how: "the form's submission alone, after the composition ended", steps: ["submit"], sends: true },
+  { how: "an Enter with key code 229 alone, after the composition ended", steps: ["enter"], sends: false },
 ]) {
   browserCase(`${sends ? "sends the line once" : "sends nothing"} with ${how}`, async ({ page }) => {
     const text = await start(page);
     const word = reversed(shownWord(text));
     await page.type(word);
     const before = await transcriptOf(page);
-    await page.run(async (list) => {
+    await page.run((list) => {
       const field = document.getElementById("answer");
       field.dispatchEvent(new CompositionEvent("compositionstart", { bubbles: true, data: "" }));
+      field.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "" }));
       for (const step of list) {
-        if (step === "end") field.dispatchEvent(new CompositionEvent("compositionend", { bubbles: true, data: "" }));
-        if (step === "task") await new Promise((resolve) => setTimeout(resolve, 0));
         if (step === "enter") {
           field.dispatchEvent(new KeyboardEvent("keydown",
             { key: "Enter", code: "Enter", keyCode: 229, bubbles: true, cancelable: true }));

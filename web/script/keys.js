@@ -22,18 +22,15 @@ const lineEnd = /\r\n|\r|\n/;
 // (Alt and Meta with Enter are the browser's and the system's: pageKey).
 const enter = (event) => event.key === "Enter";
 
-// A key that an input method takes for its composition, in every engine's
-// way of saying so: told by isComposing, or by key code 229. But an Enter
-// with key code 229 once the composition has ended, in a later task than
-// the one that ended it, is the player's: Android's keyboards send their
-// Enter so after a word they composed. One in the very task that ended it
-// commits the composition, as Safari sends that Enter.
-function inputMethodKey(event) {
-  if (event.isComposing) return true;
-  if (event.keyCode !== 229) return false;
-  const { ended, endedInThisTask } = state.composition;
-  return !(event.key === "Enter" && ended && !endedInThisTask);
-}
+// A key that an input method takes, in every engine's way of saying so:
+// told by isComposing, or by key code 229. Such an Enter is never the
+// page's at its keydown, however it comes: the one that commits a
+// composition (as Safari sends it, after the composition's end) must send
+// nothing, and a keyboard's Enter that the browser takes for one (as
+// Android's, with its character) submits the field's form, which sends
+// the line (below). Chromium, for one, gives key code 229 and no character
+// to a key that the input method kept for itself.
+const inputMethodKey = (event) => event.isComposing || event.keyCode === 229;
 
 // A key that is the page's to take: not an input method's, and not one
 // with Alt or Meta, which are the browser's and the system's.
@@ -172,14 +169,6 @@ export function takeKeys() {
     }
   });
 
-  field.addEventListener("compositionstart", () => {
-    state.composition.ended = false;
-  });
-  field.addEventListener("compositionend", () => {
-    state.composition.ended = true;
-    state.composition.endedInThisTask = true;
-    setTimeout(() => { state.composition.endedInThisTask = false; }, 0);
-  });
   // A phone keyboard's own Enter, Go or Send key submits the field's form,
   // whatever key code it gives, or none: the line sent, unless it is an
   // empty one that doubles the last press (the Enter it also sent). An

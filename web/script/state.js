@@ -25,9 +25,6 @@ export const state = {
   // keys.js: the time stamp of the event of the press that last started a
   // game or sent a line.
   lastPress: -Infinity,
-  // keys.js: whether an input method's composition has ended, none having
-  // begun since, and whether that was in the task now running.
-  composition: { ended: false, endedInThisTask: false },
   // speech.js: the word whose letters a screen reader is told, while its
   // answer waits, or null; and how many texts each live region was given.
   wordToSpell: null,
