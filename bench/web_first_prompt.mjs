@@ -8,17 +8,17 @@
 // page is ready, and reading it, is in neither.
 // Usage: node bench/web_first_prompt.mjs ENGINE SITE NODE_MODULES
 //   prints: ENGINE first-prompt MS blank MS
-import { mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { launch } from "../tests/browser/engines.mjs";
 import { median } from "./figures.mjs";
 import { answerPrompt, waitFor, waitForReady } from "../tests/browser/page.mjs";
+import { scratchFolder } from "../tests/browser/scratch.mjs";
 
 const [engine, site, modules] = process.argv.slice(2);
 const pageUrl = pathToFileURL(path.resolve(site, "index.html")).href;
-const blank = path.join(mkdtempSync(path.join(tmpdir(), "tolvane-blank-")), "blank.html");
+const blank = path.join(scratchFolder("blank"), "blank.html");
 writeFileSync(blank, "<!DOCTYPE html><title>blank</title>");
 
 // The page's figure for one load: the end of its start-up script, when its

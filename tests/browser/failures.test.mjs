@@ -4,14 +4,14 @@
 // user or an administrator turns them off, a page that came incomplete, or
 // a game it cannot make.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { browserCase, pageUrl, sitePath } from "./harness.mjs";
 import {
   cannotRunHere, heardOf, pageEvents, statusOf, stoppedHere, transcriptOf, waitFor, waitForReady,
 } from "./page.mjs";
+import { scratchFolder } from "./scratch.mjs";
 
 // What the page shows: its words, and which of its controls.
 const shownOf = (page) => page.run(() => ({
@@ -51,7 +51,7 @@ for (const { where, at, words } of [
     words: `${incomplete.slice(0, -1)}, or this browser is too old for it. Load the page again;` },
 ]) {
   browserCase(`says the page came incomplete where it is cut ${where}, and Enter does nothing`, async ({ browser }) => {
-    const folder = mkdtempSync(path.join(tmpdir(), "tolvane-cut-"));
+    const folder = scratchFolder("cut");
     writeFileSync(path.join(folder, "index.html"), whole.slice(0, at));
     const page = await browser.open(pathToFileURL(path.join(folder, "index.html")).href);
     const shown = await waitFor(page, shownOf, (s) => s.status.startsWith(words), `the words "${words}"`);

@@ -20,13 +20,13 @@
 // answers that many requests for a file with 503, after the first `after`
 // (none unless said).
 import { createHash } from "node:crypto";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { gzipSync } from "node:zlib";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { sitePath } from "./harness.mjs";
 import { waitFor } from "./page.mjs";
+import { scratchFolder } from "./scratch.mjs";
 
 const types = { ".html": "text/html; charset=utf-8", ".webmanifest": "application/manifest+json",
   ".js": "text/javascript", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
@@ -127,7 +127,7 @@ export const releaseIn = (folder) =>
 // Another release of the site: the same files, but for the release named
 // in the page, its worker and its release.json.
 export function laterRelease(site, suffix = "b") {
-  const folder = mkdtempSync(path.join(tmpdir(), `tolvane-release-${suffix}-`));
+  const folder = scratchFolder(`release-${suffix}`);
   const release = releaseIn(site);
   for (const name of readdirSync(site)) {
     const text = readFileSync(path.join(site, name));

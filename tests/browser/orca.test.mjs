@@ -29,15 +29,15 @@
 // delays, is printed, and judged only by the rounds, each won.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
 import { browserCase, engine, modulesPath, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
 import { listen, pageEvents, pageState, pause, startInstruction } from "./page.mjs";
+import { scratchFolder } from "./scratch.mjs";
 
 // A seed of the game's draw, as the browser's random bytes give it, whose
 // first word is the table's one word of nine letters, the longest to
@@ -209,7 +209,7 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
       if (refused) {
         return skip(`no process namespace here (${refused}), in which the case's Orca runs beside any other`);
       }
-      const work = mkdtempSync(path.join(tmpdir(), "tolvane-orca-"));
+      const work = scratchFolder("orca");
       const orca = await startOrca(work, settings);
       const host = await siteHost();
       host.mount("/games/tolvane-words/", sitePath);

@@ -10,7 +10,7 @@
 log=${TOLVANE_SPEECH_LOG:?}
 text=$(cat)
 printf '%s BEGIN %s\n' "$(date +%s.%N)" "$text" >>"$log"
-wav=$(mktemp)
+wav=$(mktemp -p "$(dirname "$log")")
 espeak-ng -w "$wav" -- "$text" 2>/dev/null
 # 16-bit mono at 22,050 Hz, after a 44-byte header.
 seconds=$(stat -c %s "$wav" | awk '{ printf "%.3f", ($1 - 44) / 44100 }')
