@@ -6,9 +6,8 @@
 import assert from "node:assert/strict";
 import { browserCase } from "./harness.mjs";
 import {
-  endings, fieldOf, focusedOf, playRounds, question, reversed, rightClickKeepsSelection, scrollToTop, selectInTranscript,
-  shownWord, start, verdictAfter,
-  waitFor, waitForEnd, waitForPrompt, waitForReady,
+  endWithNo, endings, fieldOf, focusedOf, playAgain, playRounds, question, reversed, rightClickKeepsSelection, scrollToTop,
+  selectInTranscript, shownWord, start, verdictAfter, waitFor, waitForEnd, waitForPrompt, waitForReady,
 } from "./page.mjs";
 import { phone } from "./engines.mjs";
 
@@ -43,6 +42,19 @@ for (const [where, point] of Object.entries(clickPoints)) {
     assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the word mended after the click was not won:\n${text}`);
   });
 }
+
+// Between games a click in the page is the browser's, as on any page: the
+// field keeps the focus during a game only. Enter then plays again.
+browserCase("leaves the focus where a click on the transcript puts it once the game is over, and Enter plays again",
+  async ({ page }) => {
+    await start(page);
+    await endWithNo(page);
+    assert.equal(await focusedOf(page), "answer", "the focus at the game's end");
+    const [x, y] = await page.run(clickPoints["the transcript's first line"]);
+    await page.click(x, y);
+    assert.equal(await focusedOf(page), "BODY", "the focus after the click");
+    await playAgain(page);
+  });
 
 browserCase("leaves the selection of a drag across the transcript, to copy", async ({ page }) => {
   await start(page);
