@@ -9,7 +9,10 @@
 // and connected() false once it has gone),
 // with JavaScript or WebAssembly turned off where settings say so
 // ({ javascript: false }, { webassembly: false }), as a user or an
-// administrator turns them off; null where the driver cannot.
+// administrator turns them off, and with a name that it takes for this
+// machine ({ hostName }: a host by that name is not a secure one, as a
+// host by another name over plain HTTP is not); null where the driver
+// cannot.
 // open(url, viewport) gives a page that can: type(text), press(key, mods),
 // pressTwice(key, ms) (a key pressed again ms after it was), hold(key,
 // repeats) (a held key and its repeats), click(x, y), rightClick(x, y),
@@ -44,14 +47,14 @@ export const desktop = { width: 800, height: 600 };
 // browser restores as it was left (back: Firefox's driver waits in vain for
 // a load that a restore never makes), a right-click that leaves a
 // selection alone where the page does (its driver's own: WebKit's clears
-// it), and the tools made for the engine (Lighthouse, Orca). A case is made only for the engines that can do all
+// it), a name of its own for this machine (host-name), and the tools made for the engine (Lighthouse, Orca). A case is made only for the engines that can do all
 // it needs.
 export const abilities = {
   chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",
     "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "wasm-csp", "back", "right-click",
-    "lighthouse", "orca"],
+    "host-name", "lighthouse", "orca"],
   firefox: ["errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "wasm-csp", "right-click",
-    "orca"],
+    "host-name", "orca"],
   webkit: ["javascript-off", "back"],
 };
 export const phone = { width: 390, height: 844, mobile: true };
@@ -85,7 +88,7 @@ function rendererKiB(browserPid) {
   return Math.max(0, ...renderers.filter((r) => descends(r.pid)).map((r) => r.kib));
 }
 
-async function puppeteerEngine(require, name, { javascript = true, webassembly = true }) {
+async function puppeteerEngine(require, name, { javascript = true, webassembly = true, hostName = null }) {
   const puppeteer = require("puppeteer-core");
   const browser = await puppeteer.launch({
     browser: name === "chromium" ? "chrome" : "firefox",
@@ -96,10 +99,12 @@ async function puppeteerEngine(require, name, { javascript = true, webassembly =
       ...(javascript ? [] : ["--blink-settings=scriptEnabled=false"]),
       // As Chrome's setting against the V8 optimizer does.
       ...(webassembly ? [] : ["--js-flags=--jitless"]),
+      ...(hostName ? [`--host-resolver-rules=MAP ${hostName} 127.0.0.1`] : []),
     ] : [],
     extraPrefsFirefox: {
       ...(javascript ? {} : { "javascript.enabled": false }),
       ...(webassembly ? {} : { "javascript.options.wasm": false }),
+      ...(hostName ? { "network.dns.localDomains": hostName } : {}),
     },
   });
   const chromium = name === "chromium";
@@ -228,8 +233,8 @@ function miniBrowser() {
 // The driver listens on a port the system gives, and is used once it
 // answers there. A key held down is sent once by this driver: its repeats
 // are sent as the page's own events.
-async function webkitEngine(require, { javascript = true, webassembly = true }) {
-  if (!webassembly) return null;
+async function webkitEngine(require, { javascript = true, webassembly = true, hostName = null }) {
+  if (!webassembly || hostName) return null;
   const { Builder, Key, Origin } = require("selenium-webdriver");
   const { DriverService } = require("selenium-webdriver/remote");
   const { findFreePort } = require("selenium-webdriver/net/portprober");

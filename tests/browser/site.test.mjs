@@ -170,20 +170,27 @@ browserCase("keeps no error response, and installs all the same where the host f
   });
 
 // Where the host keeps the worker from keeping the page, for play with no
-// network, the page says so, as doc/web-page.md has it.
+// network, the page says so, as doc/web-page.md has it: a host that fails
+// the worker's files, or one that is not secure (plain HTTP, by a name
+// other than the machine's own), where the browser gives the page no
+// worker at all.
 const notKept = "This page cannot be kept here to play with no network: this browser or this web host did not let " +
   "it keep its files. It plays while the network is there.";
-for (const { what, fail } of [
-  { what: "the worker's file", fail: ["service-worker.js", 1000] },
-  { what: "the page to the worker, after the page itself", fail: ["index.html", 1000, 1] },
+const notSecure = "tolvane-words.test";
+for (const { where, fail, options } of [
+  { where: "where the host fails the worker's file", fail: ["service-worker.js", 1000] },
+  { where: "where the host fails the page to the worker, after the page itself", fail: ["index.html", 1000, 1] },
+  { where: "on a host that is not secure", options: { settings: { hostName: notSecure }, needs: ["host-name"] } },
 ]) {
-  browserCase(`says in plain words that it cannot play with no network where the host fails ${what}`, { own: true },
+  browserCase(`says in plain words that it cannot play with no network ${where}`, { own: true, ...options },
     async ({ browser }) => {
       const host = await siteHost();
       host.mount(under, sitePath);
-      host.fail(...fail);
+      if (fail) host.fail(...fail);
       try {
-        const page = await browser.open(host.url(under));
+        const url = new URL(host.url(under));
+        if (options) url.hostname = notSecure;
+        const page = await browser.open(url.href);
         const note = await waitFor(page, (p) => p.run(() => {
           const shown = document.getElementById("offline");
           return shown.hidden ? null : shown.textContent;
