@@ -10,7 +10,7 @@ import { browserCase, engine, fixtures, outDir, pageUrl } from "./harness.mjs";
 import {
   answerPrompt, clockRuns, copy, endOfInput, endWithNo, endings, fieldOf, focusedOf, gamesIn, gateInstances, heardOf, instancesMade,
   pageEvents,
-  marked, openGate, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
+  marked, openGate, pastDoubling, playAgain, question, reversed, scriptedGame, selectInTranscript, settle, shiftClock, shownWord, start,
   statusOf, transcriptOf, verdictAfter, waitFor, waitForEnd, waitForGame, waitForPrompt, waitForReady, waitForRound,
 } from "./page.mjs";
 import { ids } from "./parts.mjs";
@@ -605,6 +605,51 @@ browserCase("shows no word on a page hidden when a game is asked for, and runs n
   const text = await waitForPrompt(page, question);
   assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `an answer at once was not won:\n${text}`);
 });
+
+// A game ended with Ctrl+C in the very moment its word is shown (before
+// the page draws it, while the game waits for that), the next one started
+// and a line sent in that moment too, as keys typed at once may come, the
+// next game's making held back as on a slow machine: the ended game reads
+// and writes nothing after, and the line, sent before the new game's word
+// was shown, answers nothing. The page's own events stand in for the
+// keys, which no driver sends inside one moment.
+browserCase("lets a game ended with Ctrl+C as its word is shown read and write nothing after, though the next starts at once",
+  async ({ page }) => {
+    await waitForReady(page);
+    await gateInstances(page);
+    await openGate(page);
+    await page.hide();
+    await page.run(() => document.getElementById("start").click());
+    await waitFor(page, instancesMade, (made) => made === 1, "the game made");
+    await gateInstances(page); // the next game's, until openGate
+    await pastDoubling(page);
+    await page.run(() => {
+      const field = document.getElementById("answer");
+      const key = (init) => field.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init }));
+      const transcript = document.getElementById("transcript");
+      const watch = new MutationObserver(() => {
+        if (!transcript.textContent.endsWith("The word is: ")) return;
+        watch.disconnect();
+        key({ key: "c", code: "KeyC", ctrlKey: true });
+        key({ key: "Enter", code: "Enter" });
+        field.value = "abc";
+        key({ key: "Enter", code: "Enter" });
+      });
+      watch.observe(transcript, { childList: true, subtree: true, characterData: true });
+    });
+    await page.show();
+    await waitFor(page, (p) => heardOf(p, pageEvents.lineSent), (sent) => sent.length === 1, "the line sent");
+    await settle(page);
+    const ended = await transcriptOf(page);
+    assert.ok(ended.endsWith("The word is: ^C\n"), `the transcript once the game ended, the next one held back:\n${ended}`);
+    await openGate(page);
+    const word = reversed(shownWord(await waitForGame(page, 2)));
+    await page.type(`${word}\n`);
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.startsWith(ended) && text.endsWith(verdictAfter(word, "You Won!")) && !text.includes("abc"),
+      `the new game, the line sent as it began answering nothing:\n${text}`);
+    assert.deepEqual((await heardOf(page, pageEvents.lineSent)).map((event) => event.text), ["abc", word], "lines sent");
+  });
 
 // A blank at the start or end of an answer, as a phone keyboard's
 // suggestion adds one, makes a wrong word, as the game judges it; the
