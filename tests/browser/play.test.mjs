@@ -544,6 +544,23 @@ for (const { how, steps, sends } of [
   });
 }
 
+// A phone keyboard's line break, told by the input event that would put
+// it in the field (as some keyboards send their Enter), sends the line, as
+// Enter does, and puts nothing in the field. The page's own event stands
+// in for the keyboard's, which no driver makes.
+for (const inputType of ["insertLineBreak", "insertParagraph"]) {
+  browserCase(`sends the line once with a phone keyboard's line break, told as ${inputType}`, async ({ page }) => {
+    const word = reversed(shownWord(await start(page)));
+    await page.type(word);
+    const kept = await page.run((type) => document.getElementById("answer").dispatchEvent(
+      new InputEvent("beforeinput", { inputType: type, bubbles: true, cancelable: true })), inputType);
+    const text = await waitForPrompt(page, question);
+    assert.ok(text.endsWith(verdictAfter(word, "You Won!")), `the line was not sent as typed:\n${text}`);
+    assert.deepEqual([kept, (await heardOf(page, pageEvents.lineSent)).map((event) => [event.text, event.by])],
+      [false, [[word, "Enter"]]], "whether the line break went in, and the lines sent");
+  });
+}
+
 // Text with line ends put in without a paste (a drop, dictation, an input
 // method) sends the lines it ends, as a paste does.
 browserCase("sends the lines of text put in without a key or a paste, as a paste does", async ({ page, note }) => {

@@ -54,7 +54,14 @@ for (const caching of ["no-store", "max-age", "last-modified"]) {
         for (let load = 1; load <= 2; load++) {
           await page.reload();
           loads.push(await releaseOf(page));
-          if (load === 1) await keeps(page, host, under, later.release);
+          if (load === 1) {
+            await keeps(page, host, under, later.release);
+            // The page looked for the new release itself as it loaded, and
+            // asked for its worker by the release's name: the browser's
+            // own look, which may come later, asks by the old one's.
+            const asked = `${under}service-worker.js?release=${encodeURIComponent(later.release)}`;
+            assert.ok(host.requests.includes(asked), `the host was not asked for ${asked}: ${host.requests.join(" ")}`);
+          }
         }
         note(`on a host that sends ${caching}, from release ${first}, the loads ran: ${loads.join(", ")}`);
         assert.equal(loads[1], later.release, "the release run at the second load");
