@@ -86,8 +86,10 @@ done
 grep -E '^INFO:reprotest:build "|^INFO:reprotest.build:.*variation:|^Reproduction|^No differences' \
   "$work/reprotest.log" | awk '!seen[$0]++' || true
 if ((status)); then
+  # The differences, where the builds ended; else each build's end, the
+  # varied one's output included, above reprotest's own command.
   sed -n '/^--- /,$p' "$work/reprotest.log" | head -n 300 >&2
-  tail -n 30 "$work/reprotest.log" >&2
+  tail -n 150 "$work/reprotest.log" >&2
   echo "debian_package: reprotest failed (status $status)" >&2
   exit 1
 fi
