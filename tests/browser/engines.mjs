@@ -47,8 +47,9 @@ export const desktop = { width: 800, height: 600 };
 // browser restores as it was left (back: Firefox's driver waits in vain for
 // a load that a restore never makes), a right-click that leaves a
 // selection alone where the page does (its driver's own: WebKit's clears
-// it), a name of its own for this machine (host-name), and the tools made for the engine (Lighthouse, Orca). A case is made only for the engines that can do all
-// it needs.
+// it), a name of its own for this machine (host-name), and the tools made
+// for the engine (Lighthouse, Orca). A case is made only for the engines
+// that can do all it needs.
 export const abilities = {
   chromium: ["insertText", "keyAt", "pinch", "cdp", "throttle", "scheme", "accessibilityTree", "rendererKiB",
     "errors", "requests", "offline", "tabs", "javascript-off", "webassembly-off", "wasm-csp", "back", "right-click",
