@@ -29,12 +29,12 @@
 // delays, is printed, and judged only by the rounds, each won.
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
-import { browserCase, engine, modulesPath, sitePath } from "./harness.mjs";
+import { browserCase, engine, modulesPath, outDir, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
 import { listen, pageEvents, pageState, pause, startInstruction } from "./page.mjs";
 import { scratchFolder } from "./scratch.mjs";
@@ -81,6 +81,20 @@ function utterances(log) {
 // accessibility event it logged that carries the text, at or after the
 // time given (seconds since the epoch). The log gives the time of day, in
 // the session's time zone, as Orca's process and this one have it.
+// Whether Orca, by its own log, took the field for its focus without
+// saying so: it handled the document's taking the focus after the page had
+// moved it into the field, took the field from there unannounced, and so
+// found nothing new when the field's own focus came. A player then hears
+// "Focus mode" and nothing of the field, and moves to the next control
+// and back. (Neither Orca's "where am I", which says nothing in the
+// field, nor a switch to another window and back, which gives Orca the
+// same field again, has it say more.)
+function focusTakenUnannounced(debugLog) {
+  if (!existsSync(debugLog)) return false;
+  const taken = [...readFileSync(debugLog, "utf8").matchAll(/^.* - ORCA: Changing locusOfFocus from .* to \[entry \| .*\]\. Notify: (True|False)$/gm)];
+  return taken.length > 0 && taken.every(([, notify]) => notify === "False");
+}
+
 function givenAt(debugLog, text, after) {
   if (!existsSync(debugLog)) return null;
   for (const [, clock, line] of readFileSync(debugLog, "utf8").matchAll(/^(\d\d:\d\d:\d\d\.\d+) - EVENT MANAGER: (object:.*)$/gm)) {
@@ -263,7 +277,19 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
 
         // Told to press Enter: the page's instruction. Then away and back,
         // before the first round and in the middle of the second.
-        await hear((text) => text.startsWith(startInstruction), "the start instruction");
+        const instructed = (text) => text.startsWith(startInstruction);
+        try {
+          await hear(instructed, "the start instruction", 0, 15000);
+        } catch (error) {
+          if (!focusTakenUnannounced(orca.debugLog)) throw error;
+          note("Orca took the field for its focus unannounced, as it handled the document's focus late; " +
+            "the player presses Tab and Shift+Tab, to the button and back, as the page's document says");
+          const back = said().length;
+          press("Tab");
+          await hear((text) => /push button/.test(text), "the button, on Tab", back);
+          press("shift+Tab");
+          await hear(instructed, "the start instruction, on Shift+Tab back to the field", back);
+        }
         await awayAndBack();
         const rounds = [];
         for (let round = 1; round <= 4; round++) {
@@ -344,6 +370,15 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         // What the page shows and told, beside what Orca said (in the
         // error's message).
         if (watched) error.message += `\nthe page, as it stands:\n${(await pageState(watched)).join("\n")}`;
+        // And why Orca said what it said: its own log, kept where the
+        // case's screenshots are, since the case's folder goes with it.
+        const kept = path.join(outDir, `orca-${engine}-${settings.sayAllOnLoad === false ? "no-say-all" : "own"}.debug`);
+        try {
+          copyFileSync(orca.debugLog, kept);
+          error.message += `\nOrca's log of what it did and why: ${kept}`;
+        } catch {
+          error.message += "\nOrca left no log of what it did";
+        }
         throw error;
       } finally {
         await browser?.close().catch(() => {});
