@@ -27,15 +27,33 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/debian.sh
+export LC_ALL=C
 failed=0
 fail() {
   echo "documented_facts: $*" >&2
   failed=1
 }
 
+# A file's text as one line, each of its lines stripped of its indent and
+# its runs of blanks made one, so that a phrase reads the same wherever
+# the text wraps. (Its offsets are those that known records.)
+normal() { awk '{ sub(/^[ \t]+/, ""); gsub(/[ \t]+/, " "); printf "%s ", $0 }' "$1"; }
+# phrases FILE ERE: each phrase of FILE that matches ERE, a line each;
+# each is recorded as a copy that a rule checks, which the walk of the
+# documents at the end looks for.
+known=$(mktemp)
+trap 'rm -f "$known"' EXIT
+phrases() {
+  local at phrase
+  while IFS=: read -r at phrase; do
+    echo "$1 $at $((at + ${#phrase}))" >>"$known"
+    echo "$phrase"
+  done < <(normal "$1" | grep -obE "$2" || true)
+}
+
 # Every place that states the limit states 10 seconds, and nothing else.
 for place in README.md doc/development.md doc/tolvane-words.6.in debian/control web/page.html web/manifest.webmanifest src/round.h; do
-  stated=$(tr '\n' ' ' <"$place" | grep -oE '(under|less than|real) [0-9]+ seconds|[0-9]+-second|time_limit\{[0-9]+\}' || true)
+  stated=$(phrases "$place" '(under|less than|real) [0-9]+ seconds|[0-9]+-second|time_limit\{[0-9]+\}')
   [[ -n $stated ]] || { fail "$place does not state the time limit"; continue; }
   while IFS= read -r phrase; do
     [[ " $phrase " =~ [^0-9]10[^0-9] ]] || fail "$place says \"$phrase\", not 10 seconds"
@@ -48,7 +66,7 @@ for counted in "debian/control:one of [0-9]+ words" "doc/tolvane-words.6.in:one 
                "CONTRIBUTING.md:table of [0-9]+ words" "src/round.cpp:among [0-9]+ words" \
                "tests/fuzz/game_fuzzer.cpp:\\) % [0-9]+ and"; do
   place=${counted%%:*}
-  stated=$(tr '\n' ' ' <"$place" | grep -oE "${counted#*:}" || true)
+  stated=$(phrases "$place" "${counted#*:}")
   [[ -n $stated ]] || { fail "$place does not count the words as \"${counted#*:}\""; continue; }
   [[ $(grep -oE '[0-9]+' <<<"$stated" | sort -u) == "$words" ]] || fail "$place says \"$stated\", but the table has $words words"
 done
@@ -116,7 +134,7 @@ copies() {
       stated=$(grep -oE '[0-9][0-9,]*' <<<"$phrase" | tr -d , || true)
       [[ $phrase == *"half a second"* ]] && stated+=$'\n'500
       [[ $(sort -u <<<"$stated" | grep .) == "$value" ]] || fail "$file says \"$phrase\", but $what is ${value//$'\n'/, }"
-    done < <(tr '\n' ' ' <"$file" | sed 's/  */ /g' | grep -oE "$pattern" || true)
+    done < <(phrases "$file" "$pattern")
     ((found || !required)) || fail "$file does not state $what (${value//$'\n'/, }) as \"$pattern\""
   done
 }
@@ -133,7 +151,7 @@ copies "the longest line the page takes" "$longest_line" '[0-9][0-9,]* character
   doc/web-page.md -- "${documents[@]}"
 doubled=$(sed -n 's/.*doubledWithin = \([0-9]*\);.*/\1/p' web/script/parts.js)
 copies "the time within which a press doubles the one before" "$doubled" \
-  'within (half a second|[0-9]+ ms)( \([0-9]+ ms)?' README.md doc/web-page.md web/page.html -- "${documents[@]}"
+  'within (half a second|[0-9]+ ms)( \([0-9]+ ms)?|Enter after half a second' README.md doc/web-page.md web/page.html -- "${documents[@]}"
 scrollback=$(sed -n 's/.*scrollback = \([0-9]*\);.*/\1/p' web/script/view.js)
 copies "the lines the transcript keeps" "$scrollback" 'keeps the last [0-9,]+ lines' \
   doc/web-page.md -- "${documents[@]}"
@@ -143,6 +161,44 @@ copies "the lines the transcript keeps" "$scrollback" 'keeps the last [0-9,]+ li
 tried=$(sed -n 's/.*releases=(\([0-9 ]*\)).*/\1/p' tests/fresh_root.sh | tr ' ' '\n')
 copies "the Debian releases the README's commands are tried on" "$tried" \
   'Debian [0-9]+, [0-9]+ (or|and) [0-9]+' README.md -- "${documents[@]}"
+
+# The versions and figures that the documents take from the build, the
+# tests and the benchmarks. Each figure's source is where the project sets
+# it; a case's figure, the case's own name.
+numbers() { grep -oE '[0-9]+' | sort -u; }
+copies "the CMake that the build needs" "$(sed -n 's/^cmake_minimum_required(VERSION \(.*\))/\1/p' CMakeLists.txt | numbers)" \
+  'CMake [0-9.]+ and' README.md
+copies "the CMake that the presets need" "$(sed -n '/"cmakeMinimumRequired"/,/}/p' CMakePresets.json | grep -E '"(major|minor)"' | numbers)" \
+  'need CMake [0-9.]+ or later' doc/development.md
+copies "the Node.js that the browser tests need" \
+  "$(grep -oE '"node": ">=[0-9]+\.[0-9.]+"' tests/browser/package-lock.json | grep -oE '[0-9.]+' | sort -V | tail -1 | numbers)" \
+  'need Node.js [0-9.]+ or later' doc/development.md
+copies "the size over which a file is not tracked" "$(($(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)))" \
+  'over [0-9]+ KB' doc/development.md
+copies "the fuzz test's time" "$(grep -o 'fuzz.sh $<TARGET_FILE:game_fuzzer> [0-9]*' tests/CMakeLists.txt | numbers)" \
+  'libFuzzer for [0-9]+ s' doc/development.md
+copies "the fuzzer's control bytes" "$(sed -n 's/.*control_size = \([0-9]*\);.*/\1/p' tests/fuzz/game_fuzzer.cpp)" \
+  "input's first [0-9]+ bytes" doc/development.md
+copies "the answer of the address-space test, in MB" "$(sed -n 's/.*huge_answer_bytes = std::size_t{\([0-9]*\)} << 20;.*/\1/p' tests/end_to_end_test.cpp)" \
+  'test of a [0-9]+ MB answer' doc/development.md
+copies "an end-to-end test's time" "$(grep -o 'end_to_end_tests .*PROPERTIES TIMEOUT [0-9]*' tests/CMakeLists.txt | grep -oE '[0-9]+$')" \
+  'pass its [0-9]+ s' doc/development.md
+copies "the rounds of the benchmark's game that times a round" "$(sed -n 's/^many=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
+  'over [0-9,]+ rounds' doc/development.md
+copies "the rounds of the benchmark's longest game" "$(sed -n 's/^big=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
+  'of [0-9,]+ rounds through pipes' doc/development.md
+copies "the rounds of CI's long sitting" "$(grep -o 'long_sitting.mjs .* [0-9]*)"' bench/web.sh | grep -oE '[0-9]+\)"$' | numbers)" \
+  '[0-9,]+ rounds in CI' doc/development.md
+copies "the gap between the loads that a new release runs within" "$(grep -o 'at the second of loads [0-9.]* s apart' tests/browser/releases.test.mjs | numbers)" \
+  'reloads [0-9.]+ s apart|come [0-9.]+ seconds apart' doc/development.md doc/web-page.md
+for zoom in 200 400; do
+  copies "a zoom that a case of look.test.mjs reads the page at" "$(grep -o "at $zoom % zoom\"" tests/browser/look.test.mjs | sort -u | numbers)" \
+    "(At|at) $zoom % (zoom|the)" doc/web-page.md
+done
+copies "the least size of a control" "$(grep -o 'every control at least [0-9]* px square' tests/browser/look.test.mjs | numbers)" \
+  'at least [0-9]+ by [0-9]+ pixels' doc/web-page.md
+copies "the least height of the text on a phone" "$(grep -o 'text at least [0-9]* px high' tests/browser/look.test.mjs | numbers)" \
+  'at least [0-9]+ pixels high' doc/web-page.md
 
 # The keys: each that the README's short list names is in the page's Keys
 # help, and each that the help names is in doc/web-page.md's Keys.
@@ -156,6 +212,35 @@ extra=$(comm -23 <(echo "$readme_keys") <(echo "$help_keys"))
 [[ -z $extra ]] || fail "the README names keys that the page's Keys help does not: $(paste -sd' ' <<<"$extra")"
 extra=$(comm -23 <(echo "$help_keys") <(echo "$page_keys"))
 [[ -z $extra ]] || fail "doc/web-page.md does not describe keys of the page's Keys help: $(paste -sd' ' <<<"$extra")"
+
+# The walk: every figure with a unit, and every version, in a document's
+# prose is a copy that a rule above checks, or one that a comment before
+# its paragraph says comes from outside the project's files, a measurement
+# say, and names: "from: WHERE: FIGURE, ..." (<!-- --> in Markdown, .\" in
+# the manual; one such line or more). So a copy added anywhere fails until
+# a rule holds it to its source. (Commands are their tags' to check.)
+unit='ms|s|seconds?|minutes?|hours?|KB|MB|GB|KiB|bytes?|px|pixels|lines?|words?|characters?|cores?|letters?|rounds?|x|%'
+figure="(^|[^0-9.,A-Za-z])([0-9][0-9,.]*( to [0-9][0-9,.]*)?(-| )?($unit)([^A-Za-z0-9]|\$)|half a second)"
+version='(^|[^0-9.])[0-9]+(\.[0-9]+)+([^0-9]|$)'
+for document in "${documents[@]}"; do
+  # Each line's offsets in the text as normal makes it, and whether it
+  # stands in a measured paragraph.
+  lines=$(awk '/^[ \t]*(<!-- |\.\\" )from: / { from = from " " $0 } /^$|^\.(PP|SS|SH)/ { from = "" }
+               /^```/ { code = !code; from = "" }
+               { line = $0; sub(/^[ \t]+/, "", line); gsub(/[ \t]+/, " ", line)
+                 print NR, at, at + length(line) + 1, code + 0, from; at += length(line) + 1 }' "$document")
+  while IFS=: read -r at phrase; do
+    [[ $phrase =~ ^[^0-9h]*([0-9h].*[0-9A-Za-z%]) ]] && phrase=${BASH_REMATCH[1]}
+    start=$((at + $(awk -v p="$phrase" -v all="$(normal "$document" | cut -b$((at + 1))-)" 'BEGIN { print index(all, p) - 1 }')))
+    end=$((start + ${#phrase}))
+    awk -v f="$document" -v s="$start" -v e="$end" '$1 == f && $2 <= s && $3 >= e { found = 1 } END { exit !found }' \
+      "$known" && continue
+    read -r line code from < <(awk -v s="$start" '$2 <= s && s < $3 { print; exit }' <<<"$lines" | cut -d' ' -f1,4-)
+    ((code)) && continue
+    [[ $from == *": "*"$phrase"* ]] && continue
+    fail "$document:$line: \"$phrase\" is a copy that no rule here checks: hold it to its source in tests/documented_facts.sh, or say where it comes from"
+  done < <(normal "$document" | grep -obE "$figure|$version" || true)
+done
 
 ((failed == 0)) && echo "documented_facts: every copy of a fact the same as where it lives"
 exit $failed
