@@ -32,6 +32,7 @@ declare -A ci_commands=(
 (cd build/test && ctest --no-tests=error -R '^documented_facts\$')"
   [serve]='python3 -m http.server --bind 127.0.0.1 --directory tolvane-words-VERSION-web 8000'
   [web-install]="apt-get install ${ci_packages[web]}"
+  [browser-case-install]="apt-get install ${ci_packages[web]} npm chromium"
   [debian-build]='dpkg-buildpackage -us -uc -b'
   [debian-tools]="apt-get install ${ci_packages[debian-tools]}
 grep \"^\$USER:\" /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 \"\$USER\""

@@ -90,6 +90,17 @@ for tag in "${!ci_commands[@]}"; do
     fail "the documents' block tagged $tag differs from .ci/lists.sh:
 $(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
 done
+# Every code block in the documents says what it is: "sh TAG" for a
+# command, or what else it holds ("text", "js"). A tag on more than one
+# block marks copies of one command, each the same as the others.
+untagged=$(for doc in README.md CONTRIBUTING.md doc/*.md; do
+  awk -v doc="$doc" '/^```/ { if (!open && $0 == "```") print doc ":" NR; open = !open }' "$doc"
+done)
+[[ -z $untagged ]] || fail "code blocks that say nothing of what they hold (\"sh TAG\" for a command), at: $(paste -sd' ' <<<"$untagged")"
+for tag in $(cat README.md CONTRIBUTING.md doc/*.md | sed -n 's/^```sh \([^ ]*\)$/\1/p' | sort -u); do
+  [[ -n ${ci_commands[$tag]+set} ]] && continue
+  block=$(tests/doc_command.sh "$tag" 2>&1) || fail "$block"
+done
 # doc/development.md's table of presets lists what each preset needs, as
 # .ci/lists.sh has it: each package of the row's cell, in backquotes.
 for preset in linux-amd64 linux-arm64 linux-armhf linux-i386 linux-s390x windows web; do
