@@ -5,13 +5,13 @@
 // 1, and each of the timings of its load, with no task at its start in
 // which its scripts run over 50 ms. Lighthouse runs in Chromium only.
 import assert from "node:assert/strict";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
 import { browserCase, engine, modulesPath, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
+import { scratchFolder } from "./scratch.mjs";
 
 const under = "/games/tolvane-words/";
 
@@ -36,10 +36,13 @@ async function run() {
   const chromeLauncher = await load("chrome-launcher/dist/index.js");
   const host = await siteHost({ caching: "max-age" });
   host.mount(under, sitePath);
+  // Its temporary files in a folder of the case's: chrome-launcher ends
+  // the browser with SIGKILL, which leaves them behind.
   const chrome = await chromeLauncher.launch({
     chromePath: "/usr/bin/chromium", chromeFlags: ["--headless=new", ...chromiumFlags],
+    envVars: { ...process.env, TMPDIR: scratchFolder("lighthouse-browser") },
   });
-  const saved = mkdtempSync(path.join(tmpdir(), "tolvane-lighthouse-"));
+  const saved = scratchFolder("lighthouse");
   try {
     await lighthouse(host.url(under), { port: chrome.port, logLevel: "error", gatherMode: saved });
     // Lighthouse's simulated throttling slows nothing down as it loads the
@@ -62,7 +65,6 @@ async function run() {
   } finally {
     await chrome.kill();
     await host.close();
-    rmSync(saved, { recursive: true, force: true });
   }
 }
 const scoresOf = (lhr) => Object.fromEntries(Object.entries(lhr.categories).map(([name, category]) => [name, category.score]));
