@@ -19,7 +19,10 @@
 #   - CI's stages, in doc/development.md's table, as .ci/run runs them;
 #   - what CI installs and runs, written once in .ci/lists.sh: the
 #     documents' tagged commands and install lines, and the table of
-#     presets.
+#     presets; and each tagged command's copies, the same;
+#   - and, by a walk of the documents, every figure with a unit and every
+#     version in them: each checked by a rule here, or named as coming
+#     from outside the project.
 # The endings' messages and statuses are the end-to-end tests' to hold to
 # the manual, and the packages that the README says the prerequisites
 # script installs are prerequisites_test.sh's.
@@ -149,7 +152,7 @@ copies() {
     ((found || !required)) || fail "$file does not state $what (${value//$'\n'/, }) as \"$pattern\""
   done
 }
-documents=(README.md CONTRIBUTING.md doc/*.md doc/tolvane-words.6.in)
+documents=(README.md CONTRIBUTING.md doc/*.md doc/tolvane-words.6.in web/page.html)
 longest_word=$(sed -n '/word_table = std::to_array/,/});/p' src/round.cpp | grep -o '"[a-z]*"' |
   awk '{ if (length($0) - 2 > n) n = length($0) - 2 } END { print n }')
 copies "the longest word's length" "$longest_word" 'longer than [0-9]+ letters' \
@@ -225,7 +228,8 @@ extra=$(comm -23 <(echo "$help_keys") <(echo "$page_keys"))
 [[ -z $extra ]] || fail "doc/web-page.md does not describe keys of the page's Keys help: $(paste -sd' ' <<<"$extra")"
 
 # The walk: every figure with a unit, and every version, in a document's
-# prose is a copy that a rule above checks, or one that a comment before
+# prose (the README, CONTRIBUTING.md, doc/, the manual, the page's own
+# help) is a copy that a rule above checks, or one that a comment before
 # its paragraph says comes from outside the project's files, a measurement
 # say, and names: "from: WHERE: FIGURE, ..." (<!-- --> in Markdown, .\" in
 # the manual; one such line or more). So a copy added anywhere fails until
