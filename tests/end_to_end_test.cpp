@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -477,10 +478,11 @@ std::string with_words_marked(const std::string& screen) {
 
 // The sample game that the README shows, played with the answers it shows:
 // the same text, but for the word drawn, answered right where the README
-// answers it right.
+// answers it right. It is the README's first block of text.
 TEST(EndToEnd, PlaysTheReadmesSampleGame) {
     const std::string readme = file_text(TOLVANE_README);
-    const std::size_t block = readme.find("```\n") + 4;
+    constexpr std::string_view opening = "```text\n";
+    const std::size_t block = readme.find(opening) + opening.size();
     const std::string sample = readme.substr(block, readme.find("```", block) - block);
     ASSERT_NE(sample.find(answer_prompt), std::string::npos) << "no sample game in the README";
 
