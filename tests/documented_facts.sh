@@ -205,9 +205,8 @@ copies "the rounds of CI's long sitting" "$(grep -o 'long_sitting.mjs .* [0-9]*)
   '[0-9,]+ rounds in CI' doc/development.md
 copies "the gap between the loads that a new release runs within" "$(grep -o 'at the second of loads [0-9.]* s apart' tests/browser/releases.test.mjs | numbers)" \
   'reloads [0-9.]+ s apart|come [0-9.]+ seconds apart' doc/development.md doc/web-page.md
-for zoom in 200 400; do
-  copies "a zoom that a case of look.test.mjs reads the page at" "$(grep -o "at $zoom % zoom\"" tests/browser/look.test.mjs | sort -u | numbers)" \
-    "(At|at) $zoom % (zoom|the)" doc/web-page.md
+for zoom in $(grep -oE 'at [0-9]+ % zoom"' tests/browser/look.test.mjs | numbers); do
+  copies "a zoom that a case of look.test.mjs reads the page at" "$zoom" "(At|at) $zoom % (zoom|the)" doc/web-page.md
 done
 copies "the least size of a control" "$(grep -o 'every control at least [0-9]* px square' tests/browser/look.test.mjs | numbers)" \
   'at least [0-9]+ by [0-9]+ pixels' doc/web-page.md
