@@ -77,10 +77,6 @@ function utterances(log) {
   return said;
 }
 
-// When Orca was first given a text, as its debug log says: the first
-// accessibility event it logged that carries the text, at or after the
-// time given (seconds since the epoch). The log gives the time of day, in
-// the session's time zone, as Orca's process and this one have it.
 // Whether Orca, by its own log, took the field for its focus without
 // saying so: it handled the document's taking the focus after the page had
 // moved it into the field, took the field from there unannounced, and so
@@ -95,6 +91,10 @@ function focusTakenUnannounced(debugLog) {
   return taken.length > 0 && taken.every(([, notify]) => notify === "False");
 }
 
+// When Orca was first given a text, as its debug log says: the first
+// accessibility event it logged that carries the text, at or after the
+// time given (seconds since the epoch). The log gives the time of day, in
+// the session's time zone, as Orca's process and this one have it.
 function givenAt(debugLog, text, after) {
   if (!existsSync(debugLog)) return null;
   for (const [, clock, line] of readFileSync(debugLog, "utf8").matchAll(/^(\d\d:\d\d:\d\d\.\d+) - EVENT MANAGER: (object:.*)$/gm)) {
