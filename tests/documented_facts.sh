@@ -84,25 +84,21 @@ released=$({ scripts/release.sh --names; echo SHA256SUMS; } | sort)
   fail "the README's Download table and scripts/release.sh --names differ:
 $(diff <(echo "$listed") <(echo "$released") | sed 's/^/  /')"
 
-# The documents' commands that CI runs, and their install lines, are those
-# of .ci/lists.sh, tagged there by the same names.
-source .ci/lists.sh
-for tag in "${!ci_commands[@]}"; do
-  block=$(tests/doc_command.sh "$tag" 2>&1) || { fail "$block"; continue; }
-  [[ $block == "${ci_commands[$tag]}" ]] ||
-    fail "the documents' block tagged $tag differs from .ci/lists.sh:
-$(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
-done
 # Every code block in the documents says what it is: "sh TAG" for a
 # command, or what else it holds ("text", "js"). A tag on more than one
-# block marks copies of one command, each the same as the others.
+# block marks copies of one command, each the same as the others. The
+# documents' commands that CI runs, and their install lines, are those of
+# .ci/lists.sh, tagged there by the same names.
+source .ci/lists.sh
 untagged=$(for doc in README.md CONTRIBUTING.md doc/*.md; do
   awk -v doc="$doc" '/^```/ { if (!open && $0 == "```") print doc ":" NR; open = !open }' "$doc"
 done)
 [[ -z $untagged ]] || fail "code blocks that say nothing of what they hold (\"sh TAG\" for a command), at: $(paste -sd' ' <<<"$untagged")"
-for tag in $(cat README.md CONTRIBUTING.md doc/*.md | sed -n 's/^```sh \([^ ]*\)$/\1/p' | sort -u); do
-  [[ -n ${ci_commands[$tag]+set} ]] && continue
-  block=$(tests/doc_command.sh "$tag" 2>&1) || fail "$block"
+for tag in $({ printf '%s\n' "${!ci_commands[@]}"; sed -n 's/^```sh \([^ ]*\)$/\1/p' README.md CONTRIBUTING.md doc/*.md; } | sort -u); do
+  block=$(tests/doc_command.sh "$tag" 2>&1) || { fail "$block"; continue; }
+  [[ -z ${ci_commands[$tag]+set} || $block == "${ci_commands[$tag]}" ]] ||
+    fail "the documents' block tagged $tag differs from .ci/lists.sh:
+$(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
 done
 # doc/development.md's table of presets lists what each preset needs, as
 # .ci/lists.sh has it: each package of the row's cell, in backquotes.
@@ -187,7 +183,7 @@ copies "the CMake that the presets need" "$(sed -n '/"cmakeMinimumRequired"/,/}/
 copies "the Node.js that the browser tests need" \
   "$(grep -oE '"node": ">=[0-9]+\.[0-9.]+"' tests/browser/package-lock.json | grep -oE '[0-9.]+' | sort -V | tail -1 | numbers)" \
   'need Node.js [0-9.]+ or later' doc/development.md
-copies "the size over which a file is not tracked" "$(($(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)))" \
+copies "the size over which a file is not tracked" "$(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)" \
   'over [0-9]+ KB' doc/development.md
 copies "the fuzz test's time" "$(grep -o 'fuzz.sh $<TARGET_FILE:game_fuzzer> [0-9]*' tests/CMakeLists.txt | numbers)" \
   'libFuzzer for [0-9]+ s' doc/development.md
@@ -237,15 +233,17 @@ unit='ms|s|seconds?|minutes?|hours?|KB|MB|GB|KiB|bytes?|px|pixels|lines?|words?|
 figure="(^|[^0-9.,A-Za-z])([0-9][0-9,.]*( to [0-9][0-9,.]*)?(-| )?($unit)([^A-Za-z0-9]|\$)|half a second)"
 version='(^|[^0-9.])[0-9]+(\.[0-9]+)+([^0-9]|$)'
 for document in "${documents[@]}"; do
-  # Each line's offsets in the text as normal makes it, and whether it
-  # stands in a measured paragraph.
+  # Each line's offsets in the text as normal makes it, whether it stands
+  # in a code block, and the from: comments over its paragraph.
   lines=$(awk '/^[ \t]*(<!-- |\.\\" )from: / { from = from " " $0 } /^$|^\.(PP|SS|SH)/ { from = "" }
                /^```/ { code = !code; from = "" }
                { line = $0; sub(/^[ \t]+/, "", line); gsub(/[ \t]+/, " ", line)
                  print NR, at, at + length(line) + 1, code + 0, from; at += length(line) + 1 }' "$document")
-  while IFS=: read -r at phrase; do
-    [[ $phrase =~ ^[^0-9h]*([0-9h].*[0-9A-Za-z%]) ]] && phrase=${BASH_REMATCH[1]}
-    start=$((at + $(awk -v p="$phrase" -v all="$(normal "$document" | cut -b$((at + 1))-)" 'BEGIN { print index(all, p) - 1 }')))
+  while IFS=: read -r start phrase; do
+    # The match holds the character on either side of the copy, but at the
+    # text's ends.
+    [[ $phrase =~ ^([0-9]|half) ]] || { phrase=${phrase:1}; start=$((start + 1)); }
+    [[ $phrase =~ [0-9A-Za-z%]$ ]] || phrase=${phrase%?}
     end=$((start + ${#phrase}))
     awk -v f="$document" -v s="$start" -v e="$end" '$1 == f && $2 <= s && $3 >= e { found = 1 } END { exit !found }' \
       "$known" && continue
