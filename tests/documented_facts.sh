@@ -22,7 +22,8 @@
 #     presets; and each tagged command's copies, the same;
 #   - and, by a walk of the documents, every figure with a unit and every
 #     version in them: each checked by a rule here, or named as coming
-#     from outside the project.
+#     from outside the project; and every file name in their code spans:
+#     each one of the sources, or named by one.
 # The endings' messages and statuses are the end-to-end tests' to hold to
 # the manual, and the packages that the README says the prerequisites
 # script installs are prerequisites_test.sh's.
@@ -179,10 +180,10 @@ numbers() { grep -oE '[0-9]+' | sort -u; }
 copies "the CMake that the build needs" "$(sed -n 's/^cmake_minimum_required(VERSION \(.*\))/\1/p' CMakeLists.txt | numbers)" \
   'CMake [0-9.]+ and' README.md
 copies "the CMake that the presets need" "$(sed -n '/"cmakeMinimumRequired"/,/}/p' CMakePresets.json | grep -E '"(major|minor)"' | numbers)" \
-  'need CMake [0-9.]+ or later' doc/development.md
+  'needs? CMake [0-9.]+ or later' doc/development.md CONTRIBUTING.md web/CMakeLists.txt
 copies "the Node.js that the browser tests need" \
   "$(grep -oE '"node": ">=[0-9]+\.[0-9.]+"' tests/browser/package-lock.json | grep -oE '[0-9.]+' | sort -V | tail -1 | numbers)" \
-  'need Node.js [0-9.]+ or later' doc/development.md
+  '(need|and) Node.js [0-9.]+ or later' doc/development.md CONTRIBUTING.md
 copies "the size over which a file is not tracked" "$(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)" \
   'over [0-9]+ KB' doc/development.md
 copies "the fuzz test's time" "$(grep -o 'fuzz.sh $<TARGET_FILE:game_fuzzer> [0-9]*' tests/CMakeLists.txt | numbers)" \
@@ -252,6 +253,52 @@ for document in "${documents[@]}"; do
     [[ $from == *": "*"$phrase"* ]] && continue
     fail "$document:$line: \"$phrase\" is a copy that no rule here checks: hold it to its source in tests/documented_facts.sh, or say where it comes from"
   done < <(normal "$document" | grep -obE "$figure|$version" || true)
+done
+
+# File names: every word of a code span in the Markdown documents' prose
+# that names a file or a folder (a path, or a name with a file's ending;
+# a URL names none here) is one of the sources, by its path, a pattern of
+# paths or the name of one; or else a name that one of the sources other
+# than the documents and this file gives it, as the build that makes it or the script
+# that reads it does (where a word in capitals, VERSION say, stands for
+# any text, with the hyphen, dot or underscore beside it, and ~ for
+# $HOME); or one that a from: comment names.
+sources=$(find . \( -path ./build -o -path ./dist -o -path ./.git -o -name node_modules \) -prune -o \
+  \( -type d -printf '%P/\n' -o -printf '%P\n' \) | grep -v '^/$')
+others=()
+while IFS= read -r file; do
+  [[ " ${documents[*]} tests/documented_facts.sh " == *" $file "* ]] || others+=("$file")
+done < <(grep -v '/$' <<<"$sources")
+# The ERE of a name as a pattern of paths: * and ? within a folder.
+pattern() { sed 's/[][\.^$+(){}|]/\\&/g; s/\*/[^\/]*/g; s/?/[^\/]/g' <<<"$1"; }
+# The longest stretch of a name with no word in capitals.
+stretch() { sed -E 's/[-_.]*[A-Z][A-Z]+[-_.]*/\n/g' <<<"$1" | awk 'length > length(best) { best = $0 } END { print best }'; }
+ending='md|sh|mjs|js|cpp|h|json|txt|html|css|svg|png|webmanifest|zip|deb|tar\.gz|exe|map|in|6|log'
+for document in README.md CONTRIBUTING.md doc/*.md; do
+  while IFS=: read -r line name from; do
+    [[ $name =~ ^[~./A-Za-z0-9_*?-]+$ && $name != *://* ]] || continue
+    [[ $name =~ [A-Za-z0-9_*]/|/[A-Za-z0-9_*]|[A-Za-z0-9_*]\.($ending)/?$ ]] || continue
+    name=${name%/}
+    if [[ $name == */* ]]; then
+      grep -qxE "$(pattern "$name")/?" <<<"$sources" && continue
+    else
+      grep -qE "(^|/)$(pattern "$name")/?\$" <<<"$sources" && continue
+    fi
+    # A name given outside the sources: by its whole path where it starts
+    # at / or ~, or else by its last part; the longest stretch of that with
+    # no word in capitals, or of the whole path where the last part is one.
+    given=${name/#\~\//\$HOME/}
+    [[ $given == /* || $given == '$HOME/'* ]] || given=$(stretch "${given##*/}")
+    ((${#given} >= 3)) || given=$(stretch "$name")
+    ((${#given} >= 3)) && grep -qE -- "(^|[^A-Za-z0-9_.])$(pattern "$given")([^A-Za-z0-9_-]|\$)" "${others[@]}" && continue
+    [[ $from == *": "*"$name"* ]] && continue
+    fail "$document:$line: \`$name\` names no file of the sources, and nothing but the documents names it: mend the name, or say where it comes from"
+  done < <(awk '/^[ \t]*<!-- from: / { from = from " " $0 } /^$/ { from = "" } /^```/ { code = !code; from = ""; next }
+               !code { text = $0
+                 while (match(text, /`[^`]+`/)) {
+                   n = split(substr(text, RSTART + 1, RLENGTH - 2), words, " ")
+                   for (i = 1; i <= n; i++) print NR ":" words[i] ":" from
+                   text = substr(text, RSTART + RLENGTH) } }' "$document")
 done
 
 ((failed == 0)) && echo "documented_facts: every copy of a fact the same as where it lives"
