@@ -6,8 +6,9 @@
 # documents' tagged code blocks and the table of presets to it.
 
 # ci_packages[NAME]: the packages, by preset (and web-tests, what the web
-# preset's tests and zip need beyond the page) or by a document's install
-# line.
+# preset's tests and zip need beyond the page), by what the fuzzer and the
+# benchmarks need beyond the build (fuzz, bench), or by a document's
+# install line.
 declare -A ci_packages=(
   [linux-amd64]="cmake make g++ libgtest-dev libgmock-dev libarchive-tools"
   [linux-arm64]="g++-aarch64-linux-gnu qemu-user-static googletest libarchive-tools"
@@ -17,6 +18,8 @@ declare -A ci_packages=(
   [windows]="g++-mingw-w64-x86-64 wine wine64 groff-base googletest libarchive-tools"
   [web]="cmake make emscripten librsvg2-bin optipng esbuild"
   [web-tests]="npm chromium firefox-esr webkit2gtk-driver xvfb xauth libarchive-tools orca speech-dispatcher espeak-ng at-spi2-core dbus xdotool openbox"
+  [fuzz]="clang libclang-rt-dev"
+  [bench]="valgrind time"
   [debian-tools]="mmdebstrap sbuild autopkgtest uidmap zstd dpkg-dev git"
 )
 

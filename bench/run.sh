@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for tool in valgrind /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "bench: $tool is needed (Debian's packages valgrind time)" >&2; exit 1; }
 done
 if ! log=$({ cmake --workflow --preset release && cmake --preset linux-amd64 &&
   cmake --build --preset linux-amd64 --target tolvane-words && cmake --preset release-system &&

@@ -18,8 +18,9 @@
 #     scripts/release.sh gives what it builds;
 #   - CI's stages, in doc/development.md's table, as .ci/run runs them;
 #   - what CI installs and runs, written once in .ci/lists.sh: the
-#     documents' tagged commands and install lines, and the table of
-#     presets; and each tagged command's copies, the same;
+#     documents' tagged commands and install lines, the table of presets,
+#     and what the fuzzer and the benchmarks need, in CONTRIBUTING.md and
+#     in their scripts' words; and each tagged command's copies, the same;
 #   - and, by a walk of the documents, every figure with a unit and every
 #     version in them: each checked by a rule here, or named as coming
 #     from outside the project; and every file name in their code spans:
@@ -111,6 +112,19 @@ for preset in linux-amd64 linux-arm64 linux-armhf linux-i386 linux-s390x windows
   wanted=$(tr ' ' '\n' <<<"$needs" | grep . | sort -u | tr '\n' ' ')
   [[ $(tr ' ' '\n' <<<"$listed" | grep . | sort -u | tr '\n' ' ') == "$wanted" ]] ||
     fail "doc/development.md's row for $preset needs \"$listed\", .ci/lists.sh says \"$wanted\""
+done
+# What the fuzzer and the benchmarks need beyond the build, as .ci/lists.sh
+# has it: the packages that CONTRIBUTING.md names, each in backquotes, and
+# those that each script names where it finds its tool missing.
+sorted() { tr ' ' '\n' | grep . | sort -u | tr '\n' ' '; }
+for need in "fuzz|the fuzzer for ten seconds \(needs [^)]*\)|tests/fuzz/run.sh" \
+            "bench|the benchmarks \(need [^)]*\)|bench/run.sh"; do
+  IFS='|' read -r kind phrase script <<<"$need"
+  wanted=$(sorted <<<"${ci_packages[$kind]}")
+  named=$(phrases CONTRIBUTING.md "$phrase" | grep -o '`[^`/]*`' | tr -d '`' | sorted)
+  [[ $named == "$wanted" ]] || fail "CONTRIBUTING.md says what $script needs is \"$named\", .ci/lists.sh says \"$wanted\""
+  named=$(grep -o "Debian's packages [^)]*" "$script" | cut -d' ' -f3- | sorted)
+  [[ $named == "$wanted" ]] || fail "$script says what it needs is \"$named\", .ci/lists.sh says \"$wanted\""
 done
 
 # The browser tests' lock asks for no package by a tag, which Debian 12's
