@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's play and test commands on fresh machines, exactly as the
 # README shows them, and after the test command CONTRIBUTING.md's one-test
-# commands: for each Debian release given (11, 12 and 13 by
+# commands, and its fuzzer's and benchmarks' commands, which must stop at
+# once naming the packages they need: for each Debian release given (11, 12 and 13 by
 # default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
 # command in a fresh copy of it, holding nothing but the current commit,
 # where the command runs as root in an empty environment. The play command
@@ -22,6 +23,16 @@ printf 'x\nno\n' >"$work/answers"
 # CONTRIBUTING.md's one-test commands, each of which must find its test
 # and pass, after the test command.
 printf 'set -e\n%s\n' "${ci_commands[one-test]}" >"$work/one-test.sh"
+# Then the fuzzer's and the benchmarks', as CONTRIBUTING.md gives them,
+# on a machine with neither's tools.
+cat >>"$work/one-test.sh" <<EOF
+for command in 'tests/fuzz/run.sh 10:${ci_packages[fuzz]}' 'bench/run.sh:${ci_packages[bench]}'; do
+  said=\$(\${command%%:*} 2>&1) && { echo "fresh_root: \${command%%:*} ran without its tools"; exit 1; }
+  grep -qF "Debian's packages \${command#*:}" <<<"\$said" ||
+    { echo "fresh_root: \${command%%:*} did not name the packages it needs: \$said"; exit 1; }
+  echo "fresh_root: \${command%%:*} stops, naming the packages it needs"
+done
+EOF
 
 # in_fresh_root RELEASE TAG [THEN]: the README's command tagged TAG (play
 # or test, as .ci/lists.sh has them), in a fresh copy of the release's
@@ -67,7 +78,7 @@ check_release() {
   in_fresh_root "$release" test one-test
   grep '^tolvane-words:' "$log" || true
   grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time|No tests were found|^fresh_root:' || true
-  echo "fresh_root: Debian $release: test command, then CONTRIBUTING.md's one-test commands: $(tail -n 1 "$log")" \
+  echo "fresh_root: Debian $release: test command, then CONTRIBUTING.md's one-test, fuzzer and benchmark commands: $(tail -n 1 "$log")" \
     "in $((SECONDS - start)) s"
   if [[ $(tail -n 1 "$log") != "status 0" ]] || (($(grep -c '^100% tests passed' "$log") != 4)); then
     grep -E 'Failed|Error|error|No tests' "$log" | tail -n 20 || true
