@@ -36,6 +36,8 @@ declare -A ci_commands=(
   [serve]='python3 -m http.server --bind 127.0.0.1 --directory tolvane-words-VERSION-web 8000'
   [web-install]="apt-get install ${ci_packages[web]}"
   [browser-case-install]="apt-get install ${ci_packages[web]} npm chromium"
+  [browser-case]="cmake --preset web && cmake --build --preset web && ctest --preset web -R 'chromium: the cases of events'"
+  [cases-by-hand]='node --test-reporter=tap tests/browser/play.test.mjs chromium build/presets/web/web/site build/presets/web/browser-tests/node_modules tests/scripted_game build/presets/web'
   [debian-build]='dpkg-buildpackage -us -uc -b'
   [debian-tools]="apt-get install ${ci_packages[debian-tools]}
 grep \"^\$USER:\" /etc/subuid || usermod --add-subuids 200000-265535 --add-subgids 200000-265535 \"\$USER\""

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the README's play and test commands on fresh machines, exactly as the
-# README shows them, and after the test command CONTRIBUTING.md's one-test
-# commands, and its fuzzer's and benchmarks' commands, which must stop at
-# once naming the packages they need: for each Debian release given (11, 12 and 13 by
-# default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
+# README shows them, and after the test command CONTRIBUTING.md's: the
+# one-test commands, the fuzzer's and the benchmarks', which must stop at
+# once naming the packages they need, and the browser case's, or where
+# CMake is too old for the presets, its first step, which must say so: for
+# each Debian release given (11, 12 and 13 by default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
 # command in a fresh copy of it, holding nothing but the current commit,
 # where the command runs as root in an empty environment. The play command
 # gets its answers piped in. Fails when a command fails, when the game did
@@ -20,24 +21,47 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 git archive --prefix=tolvane-words/ HEAD | tar -xf - -C "$work"
 printf 'x\nno\n' >"$work/answers"
-# CONTRIBUTING.md's one-test commands, each of which must find its test
-# and pass, after the test command.
-printf 'set -e\n%s\n' "${ci_commands[one-test]}" >"$work/one-test.sh"
-# Then the fuzzer's and the benchmarks', as CONTRIBUTING.md gives them,
-# on a machine with neither's tools.
-cat >>"$work/one-test.sh" <<EOF
+# CONTRIBUTING.md's commands after the test command: its one-test
+# commands, each of which must find its test and pass; then the fuzzer's
+# and the benchmarks', on a machine with neither's tools; then, where this
+# CMake reads the presets, the browser case's install line as root,
+# answered yes (with this machine's own certificate authorities, as a
+# machine on its network trusts them), the case, and a file's cases by
+# hand; and where it does not, the case's first step, which must say what
+# it needs.
+cat >"$work/contributing.sh" <<EOF
+set -e
+${ci_commands[one-test]}
 for command in 'tests/fuzz/run.sh 10:${ci_packages[fuzz]}' 'bench/run.sh:${ci_packages[bench]}'; do
   said=\$(\${command%%:*} 2>&1) && { echo "fresh_root: \${command%%:*} ran without its tools"; exit 1; }
   grep -qF "Debian's packages \${command#*:}" <<<"\$said" ||
     { echo "fresh_root: \${command%%:*} did not name the packages it needs: \$said"; exit 1; }
   echo "fresh_root: \${command%%:*} stops, naming the packages it needs"
 done
+if cmake --list-presets >/dev/null 2>&1; then
+  mkdir -p /usr/local/share/ca-certificates
+  cp ../*.crt /usr/local/share/ca-certificates/ 2>/dev/null || true
+  yes | ${ci_commands[browser-case-install]}
+  ${ci_commands[browser-case]}
+  ${ci_commands[cases-by-hand]}
+  echo "fresh_root: the browser case and a file's cases by hand passed"
+else
+  said=\$(cmake --preset web 2>&1) && { echo "fresh_root: the web preset configured on CMake \$(cmake --version)"; exit 1; }
+  grep -q "needs CMake [0-9.]* or later" <<<"\$said" ||
+    { echo "fresh_root: cmake --preset web did not say which CMake it needs: \$said"; exit 1; }
+  echo "fresh_root: cmake --preset web stops, saying which CMake it needs"
+fi
+echo "fresh_root: CONTRIBUTING.md's commands did what it says"
 EOF
+# This machine's own certificate authorities.
+shopt -s nullglob
+authorities=(/usr/local/share/ca-certificates/*.crt)
+shopt -u nullglob
 
 # in_fresh_root RELEASE TAG [THEN]: the README's command tagged TAG (play
 # or test, as .ci/lists.sh has them), in a fresh copy of the release's
-# root, and where it passed, the commands tagged THEN; the output in $log,
-# ending with a line "status N".
+# root, and where it passed, the script THEN.sh made above; the output in
+# $log, ending with a line "status N".
 in_fresh_root() {
   log=$work/$1-$2.log
   debian_in_root "$1" "$work/$1.tar" "
@@ -45,7 +69,7 @@ in_fresh_root() {
     status=0
     { ${ci_commands[$2]}; } <../answers || status=\$?
     if [[ -n '${3:-}' && \$status == 0 ]]; then
-      echo 'fresh_root: the commands tagged ${3:-}'
+      echo 'fresh_root: then ${3:-}.sh'
       bash ../${3:-none}.sh || status=\$?
     fi
     # A warning that a newer compiler adds must not fail the README's build.
@@ -53,7 +77,7 @@ in_fresh_root() {
       echo 'fresh_root: the command builds with warnings as errors'
       status=3
     fi
-    echo status \$status" "$work/tolvane-words" "$work/answers" "$work/one-test.sh" >"$log" 2>&1 || true
+    echo status \$status" "$work/tolvane-words" "$work/answers" "$work/contributing.sh" "${authorities[@]}" >"$log" 2>&1 || true
 }
 
 # check_release RELEASE: both commands on that release; says how they went,
@@ -75,14 +99,14 @@ check_release() {
   fi
 
   start=$SECONDS
-  in_fresh_root "$release" test one-test
+  in_fresh_root "$release" test contributing
   grep '^tolvane-words:' "$log" || true
   grep -v '^status ' "$log" | grep -E 'tests passed|Skipped|Total Test time|No tests were found|^fresh_root:' || true
-  echo "fresh_root: Debian $release: test command, then CONTRIBUTING.md's one-test, fuzzer and benchmark commands: $(tail -n 1 "$log")" \
+  echo "fresh_root: Debian $release: test command, then CONTRIBUTING.md's: $(tail -n 1 "$log")" \
     "in $((SECONDS - start)) s"
-  if [[ $(tail -n 1 "$log") != "status 0" ]] || (($(grep -c '^100% tests passed' "$log") != 4)); then
+  if [[ $(tail -n 1 "$log") != "status 0" ]] || ! grep -q "^fresh_root: CONTRIBUTING.md's commands did what it says$" "$log"; then
     grep -E 'Failed|Error|error|No tests' "$log" | tail -n 20 || true
-    echo "fresh_root: Debian $release: the test command or a one-test command failed"
+    echo "fresh_root: Debian $release: the test command or one of CONTRIBUTING.md's failed"
     failed=1
   fi
   rm -f "$work/$release.tar"
