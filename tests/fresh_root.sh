@@ -22,16 +22,18 @@ trap 'rm -rf "$work"' EXIT
 git archive --prefix=tolvane-words/ HEAD | tar -xf - -C "$work"
 printf 'x\nno\n' >"$work/answers"
 # CONTRIBUTING.md's commands after the test command: its one-test
-# commands, each of which must find its test and pass; then the fuzzer's
-# and the benchmarks', on a machine with neither's tools; then, where this
-# CMake reads the presets, the browser case's install line as root,
-# answered yes (with this machine's own certificate authorities, as a
-# machine on its network trusts them), the case, and a file's cases by
-# hand; and where it does not, the case's first step, which must say what
-# it needs.
+# commands, each of which must find its test and pass, and the documents'
+# check run alone; then the fuzzer's and the benchmarks', on a machine
+# with neither's tools; then, where this CMake reads the presets, the
+# browser case's install line as root, answered yes (with this machine's
+# own certificate authorities, as a machine on its network trusts them),
+# the case, a file's cases by hand and the list of every browser test;
+# and where it does not, the case's first step, which must say what it
+# needs.
 cat >"$work/contributing.sh" <<EOF
 set -e
 ${ci_commands[one-test]}
+bash tests/documented_facts.sh
 for command in 'tests/fuzz/run.sh 10:${ci_packages[fuzz]}' 'bench/run.sh:${ci_packages[bench]}'; do
   said=\$(\${command%%:*} 2>&1) && { echo "fresh_root: \${command%%:*} ran without its tools"; exit 1; }
   grep -qF "Debian's packages \${command#*:}" <<<"\$said" ||
@@ -44,7 +46,8 @@ if cmake --list-presets >/dev/null 2>&1; then
   yes | ${ci_commands[browser-case-install]}
   ${ci_commands[browser-case]}
   ${ci_commands[cases-by-hand]}
-  echo "fresh_root: the browser case and a file's cases by hand passed"
+  ctest --preset web -N -L browser | grep -q '^Total Tests: [1-9]'
+  echo "fresh_root: the browser case, a file's cases by hand and the list of every browser test did"
 else
   said=\$(cmake --preset web 2>&1) && { echo "fresh_root: the web preset configured on CMake \$(cmake --version)"; exit 1; }
   grep -q "needs CMake [0-9.]* or later" <<<"\$said" ||
