@@ -17,6 +17,8 @@
 #   - the release's files: the README's Download table, and the names
 #     scripts/release.sh gives what it builds;
 #   - CI's stages, in doc/development.md's table, as .ci/run runs them;
+#   - the presets that the documents' commands name, and the browser tests
+#     that they pick by name;
 #   - what CI installs and runs, written once in .ci/lists.sh: the
 #     documents' tagged commands and install lines, the table of presets,
 #     and what the fuzzer and the benchmarks need, in CONTRIBUTING.md and
@@ -267,6 +269,26 @@ for document in "${documents[@]}"; do
     [[ $from == *": "*"$phrase"* ]] && continue
     fail "$document:$line: \"$phrase\" is a copy that no rule here checks: hold it to its source in tests/documented_facts.sh, or say where it comes from"
   done < <(normal "$document" | grep -obE "$figure|$version" || true)
+done
+
+# The documents' commands name presets of CMakePresets.json, and where
+# they pick browser tests by name (ctest -R 'ENGINE: NAME'), a test that
+# the build makes: a case of tests/browser/ (its name up to any part made
+# when it runs) or a file's cases that share a browser.
+presets=$(grep -oE '"name": "[^"]+"' CMakePresets.json | cut -d'"' -f4 | sort -u)
+browser_tests=$(for engine in chromium firefox webkit; do
+  grep -hoE 'browserCase\(["`'"'"'][^"`'"'"'$]*' tests/browser/*.test.mjs | cut -c14- | sed "s/^/$engine: /"
+  for file in tests/browser/*.test.mjs; do echo "$engine: the cases of ${file##*/} that share a browser"; done
+done)
+for document in "${documents[@]}"; do
+  for name in $(normal "$document" | grep -oE -- "--preset[ =][A-Za-z0-9_-]+" | cut -c10- | sort -u); do
+    grep -qxF -- "$name" <<<"$presets" ||
+      fail "$document:$(grep -nE -- "--preset[ =]$name" "$document" | cut -d: -f1 | head -n 1): the preset $name is not one of CMakePresets.json"
+  done
+  while IFS= read -r picked; do
+    grep -qE -- "^$picked" <<<"$browser_tests" ||
+      fail "$document:$(grep -nF -- "-R '$picked" "$document" | cut -d: -f1 | head -n 1): -R '$picked' picks no browser test that the build makes"
+  done < <(normal "$document" | grep -oE -- "-R '(chromium|firefox|webkit): [^']*'" | cut -c5- | sed "s/'\$//")
 done
 
 # File names: every word of a code span in the Markdown documents' prose
