@@ -29,6 +29,7 @@ declare -A ci_packages=(
 declare -A ci_commands=(
   [play]='scripts/prerequisites.sh play && cmake -S . -B build/release -D CMAKE_BUILD_TYPE=Release -D BUILD_TESTING=OFF && cmake --build build/release && build/release/tolvane-words'
   [test]='scripts/prerequisites.sh test && cmake -S . -B build/test -D CMAKE_BUILD_TYPE=Release && cmake --build build/test && (cd build/test && ctest --output-on-failure --no-tests=error)'
+  [install]='cmake --install build/release'
   [web-page]='cmake --preset web && cmake --build --preset web && echo "Open build/presets/web/web/site/index.html in a browser."'
   [one-test]="(cd build/test && ctest --no-tests=error -R '^Words\\.')
 (cd build/test && ctest --no-tests=error -R '^EndToEnd\\.EndsAsTheManualSays\$')

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the README's play and test commands on fresh machines, exactly as the
-# README shows them, and after the test command CONTRIBUTING.md's: the
-# one-test commands, the fuzzer's and the benchmarks', which must stop at
-# once naming the packages they need, and the browser case's, or where
-# CMake is too old for the presets, its first step, which must say so: for
-# each Debian release given (11, 12 and 13 by default), a minimal root made by mmdebstrap (scripts/debian.sh), and each
-# command in a fresh copy of it, holding nothing but the current commit,
-# where the command runs as root in an empty environment. The play command
-# gets its answers piped in. Fails when a command fails, when the game did
-# not play, or when the README's build turns warnings into errors.
+# README shows them; after the play command, its install command; and
+# after the test command, CONTRIBUTING.md's: the one-test commands, the
+# fuzzer's and the benchmarks', which must stop at once naming the
+# packages they need, and the browser case's, or where CMake is too old
+# for the presets, its first step, which must say so. For each Debian
+# release given (11, 12 and 13 by default), a minimal root made by
+# mmdebstrap (scripts/debian.sh), and each command in a fresh copy of it,
+# holding nothing but the current commit, where the command runs as root
+# in an empty environment. The play command gets its answers piped in.
+# Fails when a command fails, when the game did not play, or when the
+# README's build turns warnings into errors.
 # Usage: tests/fresh_root.sh [RELEASE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,6 +58,15 @@ else
 fi
 echo "fresh_root: CONTRIBUTING.md's commands did what it says"
 EOF
+# After the play command, the README's install command, which must put
+# the game and its manual under /usr/local, the game on the PATH.
+cat >"$work/install.sh" <<EOF
+set -e
+${ci_commands[install]}
+ls /usr/local/bin/tolvane-words /usr/local/share/man/man6/tolvane-words.6
+tolvane-words <../answers | grep -q '^Wrong word!\$'
+echo "fresh_root: the README's install command installed the game and its manual"
+EOF
 # This machine's own certificate authorities.
 shopt -s nullglob
 authorities=(/usr/local/share/ca-certificates/*.crt)
@@ -80,7 +91,7 @@ in_fresh_root() {
       echo 'fresh_root: the command builds with warnings as errors'
       status=3
     fi
-    echo status \$status" "$work/tolvane-words" "$work/answers" "$work/contributing.sh" "${authorities[@]}" >"$log" 2>&1 || true
+    echo status \$status" "$work/tolvane-words" "$work/answers" "$work/contributing.sh" "$work/install.sh" "${authorities[@]}" >"$log" 2>&1 || true
 }
 
 # check_release RELEASE: both commands on that release; says how they went,
@@ -91,13 +102,14 @@ check_release() {
   debian_root_tarball "$release" minbase "$work/$release.tar"
   echo "fresh_root: Debian $release: a minimal root in $((SECONDS - start)) s"
   start=$SECONDS
-  in_fresh_root "$release" play
+  in_fresh_root "$release" play install
   grep '^tolvane-words:' "$log" || true
   grep -v '^status ' "$log" | tail -n 10
-  echo "fresh_root: Debian $release: play command: $(tail -n 1 "$log") in $((SECONDS - start)) s"
+  echo "fresh_root: Debian $release: play command, then install: $(tail -n 1 "$log") in $((SECONDS - start)) s"
   if [[ $(tail -n 1 "$log") != "status 0" ]] || ! grep -q '^Wrong word!$' "$log" ||
-    ! grep -q '(yes/no) Exiting the application\.$' "$log"; then
-    echo "fresh_root: Debian $release: the play command did not build and play the game"
+    ! grep -q '(yes/no) Exiting the application\.$' "$log" ||
+    ! grep -q "^fresh_root: the README's install command installed" "$log"; then
+    echo "fresh_root: Debian $release: the play command did not build and play the game, or the install command failed"
     failed=1
   fi
 
