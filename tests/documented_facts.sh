@@ -300,7 +300,7 @@ done
 # any text, with the hyphen, dot or underscore beside it, and ~ for
 # $HOME); or one that a from: comment names.
 sources=$(find . \( -path ./build -o -path ./dist -o -path ./.git -o -name node_modules \) -prune -o \
-  \( -type d -printf '%P/\n' -o -printf '%P\n' \) | grep -v '^/$')
+  \( -type d -exec sh -c 'printf "%s/\n" "$@"' sh {} + -o -print \) | sed 's|^\./||' | grep .)
 others=()
 while IFS= read -r file; do
   [[ " ${documents[*]} tests/documented_facts.sh " == *" $file "* ]] || others+=("$file")
