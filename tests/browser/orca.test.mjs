@@ -91,6 +91,17 @@ function focusTakenUnannounced(debugLog) {
   return taken.length > 0 && taken.every(([, notify]) => notify === "False");
 }
 
+// Whether Orca, by its own log, kept out of its focus mode as the field
+// took the focus, since it was reading the page aloud from its load (its
+// say-all on load) then: it began that before it handled the field's
+// focus, which came at once after. A player then hears the page read and
+// not "Focus mode", and the letters typed next would be Orca's commands
+// to move about the page; they move to the next control and back.
+function focusModeKeptOff(debugLog) {
+  return existsSync(debugLog) &&
+    /^.* - WEB: Not using focus mode because we're in SayAll\.$/m.test(readFileSync(debugLog, "utf8"));
+}
+
 // When Orca was first given a text, as its debug log says: the first
 // accessibility event it logged that carries the text, at or after the
 // time given (seconds since the epoch). The log gives the time of day, in
@@ -277,18 +288,41 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
 
         // Told to press Enter: the page's instruction. Then away and back,
         // before the first round and in the middle of the second.
+        // Where Orca did not take up the field as it took the focus, the
+        // player presses Tab until Orca says the field, and Shift+Tab from
+        // the button back to it, as the page's document says; returns the
+        // utterance's number from which Orca said what came of it. (Where
+        // Orca was reading the page, the first key ends that, and Orca puts
+        // its cursor where it had read to, out of the field.)
         const instructed = (text) => text.startsWith(startInstruction);
+        const button = (text) => /push button/.test(text);
+        const backToField = async (why) => {
+          note(`${why}; the player presses Tab until Orca says the field, and Shift+Tab from the button back to it, ` +
+            "as the page's document says");
+          const back = said().length;
+          for (let presses = 1; presses <= 3; presses++) {
+            const from = said().length;
+            press("Tab");
+            const heard = await hear((text) => instructed(text) || button(text), "the field or the button, on Tab",
+              from, 5000).catch(() => null);
+            if (heard && button(heard.text)) {
+              press("shift+Tab");
+              await hear(instructed, "the start instruction, on Shift+Tab back to the field", from);
+            }
+            if (heard) return back;
+          }
+          throw new Error(`Orca said neither the field nor the button on Tab; it said:\n${said().slice(back).map((u) => u.text).join("\n")}`);
+        };
         try {
           await hear(instructed, "the start instruction", 0, 15000);
         } catch (error) {
           if (!focusTakenUnannounced(orca.debugLog)) throw error;
-          note("Orca took the field for its focus unannounced, as it handled the document's focus late; " +
-            "the player presses Tab and Shift+Tab, to the button and back, as the page's document says");
-          const back = said().length;
-          press("Tab");
-          await hear((text) => /push button/.test(text), "the button, on Tab", back);
-          press("shift+Tab");
-          await hear(instructed, "the start instruction, on Shift+Tab back to the field", back);
+          await backToField("Orca took the field for its focus unannounced, as it handled the document's focus late");
+        }
+        if (!said().some((u) => u.text === "Focus mode") && focusModeKeptOff(orca.debugLog)) {
+          const back = await backToField("Orca read the page aloud from its load, and kept out of its focus mode " +
+            "as the field took the focus");
+          await hear((text) => text === "Focus mode", "that it is in focus mode, back in the field", back);
         }
         await awayAndBack();
         const rounds = [];
@@ -352,12 +386,13 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         }
         // Each text is said once: no utterance repeats the one before it,
         // but the letters that the player asked for again, the echo of a
-        // key typed twice, and the browser's window, whose name Orca says
+        // key pressed twice (a word and a blank, as Orca echoes a key),
+        // and the browser's window, whose name Orca says
         // each time the window takes the focus (Firefox's, on a busy
         // machine, twice as it starts, before the page is there).
         const plain = (u) => u.text.replace(/\u00a0/g, "").trim();
         const repeats = said().filter((u, i, all) => i > 0 && plain(u) === plain(all[i - 1]) &&
-          plain(u).length > 1 && lettersOf(u.text) !== rounds[3].shown && !/ frame\.$/.test(plain(u)));
+          !/^\S+ $/.test(u.text) && lettersOf(u.text) !== rounds[3].shown && !/ frame\.$/.test(plain(u)));
         assert.deepEqual(repeats.map((u) => u.text), [], "what was said twice in a row");
         // Only what is new is said: never a round's text, which the letters
         // stand for, nor the log's name.
