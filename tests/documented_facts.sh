@@ -63,7 +63,7 @@ for place in README.md doc/development.md doc/tolvane-words.6.in debian/control 
   stated=$(phrases "$place" '(under|less than|real) [0-9]+ seconds|[0-9]+-second|time_limit\{[0-9]+\}')
   [[ -n $stated ]] || { fail "$place does not state the time limit"; continue; }
   while IFS= read -r phrase; do
-    [[ " $phrase " =~ [^0-9]10[^0-9] ]] || fail "$place says \"$phrase\", not 10 seconds"
+    [[ " $phrase " =~ [^0-9]10[^0-9] ]] || fail "$place says \"$phrase\", not the 10 seconds of the game's limit (src/round.h)"
   done <<<"$stated"
 done
 
@@ -75,7 +75,7 @@ for counted in "debian/control:one of [0-9]+ words" "doc/tolvane-words.6.in:one 
   place=${counted%%:*}
   stated=$(phrases "$place" "${counted#*:}")
   [[ -n $stated ]] || { fail "$place does not count the words as \"${counted#*:}\""; continue; }
-  [[ $(grep -oE '[0-9]+' <<<"$stated" | sort -u) == "$words" ]] || fail "$place says \"$stated\", but the table has $words words"
+  [[ $(grep -oE '[0-9]+' <<<"$stated" | sort -u) == "$words" ]] || fail "$place says \"$stated\", but the game's table (src/round.cpp) has $words words"
 done
 
 # The README's Download table names the release's files, and no others.
@@ -101,7 +101,7 @@ done)
 for tag in $({ printf '%s\n' "${!ci_commands[@]}"; sed -n 's/^```sh \([^ ]*\)$/\1/p' README.md CONTRIBUTING.md doc/*.md; } | sort -u); do
   block=$(tests/doc_command.sh "$tag" 2>&1) || { fail "$block"; continue; }
   [[ -z ${ci_commands[$tag]+set} || $block == "${ci_commands[$tag]}" ]] ||
-    fail "the documents' block tagged $tag differs from .ci/lists.sh:
+    fail "the documents' block tagged $tag, at $(tests/doc_command.sh --where "$tag" | paste -sd' '), differs from .ci/lists.sh:
 $(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
 done
 # doc/development.md's table of presets lists what each preset needs, as
@@ -168,62 +168,62 @@ copies() {
 documents=(README.md CONTRIBUTING.md doc/*.md doc/tolvane-words.6.in web/page.html)
 longest_word=$(sed -n '/word_table = std::to_array/,/});/p' src/round.cpp | grep -o '"[a-z]*"' |
   awk '{ if (length($0) - 2 > n) n = length($0) - 2 } END { print n }')
-copies "the longest word's length" "$longest_word" 'longer than [0-9]+ letters' \
+copies "the longest word's length (src/round.cpp)" "$longest_word" 'longer than [0-9]+ letters' \
   doc/tolvane-words.6.in -- "${documents[@]}"
 kept=$(sed -n 's/.*longest_kept_line = \([0-9]*\);.*/\1/p' src/console.h)
-copies "the bytes of a line kept" "$kept" 'first [0-9]+ bytes of a line|line keeps its first [0-9]+ bytes|[0-9]+-byte cut' \
+copies "the bytes of a line kept (src/console.h)" "$kept" 'first [0-9]+ bytes of a line|line keeps its first [0-9]+ bytes|[0-9]+-byte cut' \
   doc/tolvane-words.6.in CONTRIBUTING.md src/console.h -- "${documents[@]}"
 longest_line=$(sed -n 's/.*longestLine = \([0-9]*\);.*/\1/p' web/script/parts.js)
-copies "the longest line the page takes" "$longest_line" '[0-9][0-9,]* characters' \
+copies "the longest line the page takes (web/script/parts.js)" "$longest_line" '[0-9][0-9,]* characters' \
   doc/web-page.md -- "${documents[@]}"
 doubled=$(sed -n 's/.*doubledWithin = \([0-9]*\);.*/\1/p' web/script/parts.js)
-copies "the time within which a press doubles the one before" "$doubled" \
+copies "the time within which a press doubles the one before (web/script/parts.js)" "$doubled" \
   'within (half a second|[0-9]+ ms)( \([0-9]+ ms)?|Enter after half a second' README.md doc/web-page.md web/page.html -- "${documents[@]}"
 scrollback=$(sed -n 's/.*scrollback = \([0-9]*\);.*/\1/p' web/script/view.js)
-copies "the lines the transcript keeps" "$scrollback" 'keeps the last [0-9,]+ lines' \
+copies "the lines the transcript keeps (web/script/view.js)" "$scrollback" 'keeps the last [0-9,]+ lines' \
   doc/web-page.md -- "${documents[@]}"
 
 # The Debian releases that the documents say the README's commands are
 # tried on are those tests/fresh_root.sh tries them on.
 tried=$(sed -n 's/.*releases=(\([0-9 ]*\)).*/\1/p' tests/fresh_root.sh | tr ' ' '\n')
-copies "the Debian releases the README's commands are tried on" "$tried" \
+copies "the Debian releases the README's commands are tried on (tests/fresh_root.sh)" "$tried" \
   'Debian [0-9]+, [0-9]+ (or|and) [0-9]+' README.md -- "${documents[@]}"
 
 # The versions and figures that the documents take from the build, the
 # tests and the benchmarks. Each figure's source is where the project sets
 # it; a case's figure, the case's own name.
 numbers() { grep -oE '[0-9]+' | sort -u; }
-copies "the CMake that the build needs" "$(sed -n 's/^cmake_minimum_required(VERSION \(.*\))/\1/p' CMakeLists.txt | numbers)" \
+copies "the CMake that the build needs (CMakeLists.txt)" "$(sed -n 's/^cmake_minimum_required(VERSION \(.*\))/\1/p' CMakeLists.txt | numbers)" \
   'CMake [0-9.]+ and' README.md
-copies "the CMake that the presets need" "$(sed -n '/"cmakeMinimumRequired"/,/}/p' CMakePresets.json | grep -E '"(major|minor)"' | numbers)" \
+copies "the CMake that the presets need (CMakePresets.json)" "$(sed -n '/"cmakeMinimumRequired"/,/}/p' CMakePresets.json | grep -E '"(major|minor)"' | numbers)" \
   'needs? CMake [0-9.]+ or later' doc/development.md CONTRIBUTING.md web/CMakeLists.txt
-copies "the Node.js that the browser tests need" \
+copies "the Node.js that the browser tests need (tests/browser/package-lock.json)" \
   "$(grep -oE '"node": ">=[0-9]+\.[0-9.]+"' tests/browser/package-lock.json | grep -oE '[0-9.]+' | sort -V | tail -1 | numbers)" \
   '(need|and) Node.js [0-9.]+ or later' doc/development.md CONTRIBUTING.md
-copies "the size over which a file is not tracked" "$(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)" \
+copies "the size over which a file is not tracked (tests/tracked_files.sh)" "$(sed -n 's/^largest=$((\([0-9]*\) \* 1024))$/\1/p' tests/tracked_files.sh)" \
   'over [0-9]+ KB' doc/development.md
-copies "the fuzz test's time" "$(grep -o 'fuzz.sh $<TARGET_FILE:game_fuzzer> [0-9]*' tests/CMakeLists.txt | numbers)" \
+copies "the fuzz test's time (tests/CMakeLists.txt)" "$(grep -o 'fuzz.sh $<TARGET_FILE:game_fuzzer> [0-9]*' tests/CMakeLists.txt | numbers)" \
   'libFuzzer for [0-9]+ s' doc/development.md
-copies "the fuzzer's control bytes" "$(sed -n 's/.*control_size = \([0-9]*\);.*/\1/p' tests/fuzz/game_fuzzer.cpp)" \
+copies "the fuzzer's control bytes (tests/fuzz/game_fuzzer.cpp)" "$(sed -n 's/.*control_size = \([0-9]*\);.*/\1/p' tests/fuzz/game_fuzzer.cpp)" \
   "input's first [0-9]+ bytes" doc/development.md
-copies "the answer of the address-space test, in MB" "$(sed -n 's/.*huge_answer_bytes = std::size_t{\([0-9]*\)} << 20;.*/\1/p' tests/end_to_end_test.cpp)" \
+copies "the answer of the address-space test, in MB (tests/end_to_end_test.cpp)" "$(sed -n 's/.*huge_answer_bytes = std::size_t{\([0-9]*\)} << 20;.*/\1/p' tests/end_to_end_test.cpp)" \
   'test of a [0-9]+ MB answer' doc/development.md
-copies "an end-to-end test's time" "$(grep -o 'end_to_end_tests .*PROPERTIES TIMEOUT [0-9]*' tests/CMakeLists.txt | grep -oE '[0-9]+$')" \
+copies "an end-to-end test's time (tests/CMakeLists.txt)" "$(grep -o 'end_to_end_tests .*PROPERTIES TIMEOUT [0-9]*' tests/CMakeLists.txt | grep -oE '[0-9]+$')" \
   'pass its [0-9]+ s' doc/development.md
-copies "the rounds of the benchmark's game that times a round" "$(sed -n 's/^many=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
+copies "the rounds of the benchmark's game that times a round (bench/run.sh)" "$(sed -n 's/^many=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
   'over [0-9,]+ rounds' doc/development.md
-copies "the rounds of the benchmark's longest game" "$(sed -n 's/^big=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
+copies "the rounds of the benchmark's longest game (bench/run.sh)" "$(sed -n 's/^big=$(script_of \([0-9]*\))$/\1/p' bench/run.sh)" \
   'of [0-9,]+ rounds through pipes' doc/development.md
-copies "the rounds of CI's long sitting" "$(grep -o 'long_sitting.mjs .* [0-9]*)"' bench/web.sh | grep -oE '[0-9]+\)"$' | numbers)" \
+copies "the rounds of CI's long sitting (bench/web.sh)" "$(grep -o 'long_sitting.mjs .* [0-9]*)"' bench/web.sh | grep -oE '[0-9]+\)"$' | numbers)" \
   '[0-9,]+ rounds in CI' doc/development.md
-copies "the gap between the loads that a new release runs within" "$(grep -o 'at the second of loads [0-9.]* s apart' tests/browser/releases.test.mjs | numbers)" \
+copies "the gap between the loads that a new release runs within (tests/browser/releases.test.mjs)" "$(grep -o 'at the second of loads [0-9.]* s apart' tests/browser/releases.test.mjs | numbers)" \
   'reloads [0-9.]+ s apart|come [0-9.]+ seconds apart' doc/development.md doc/web-page.md
 for zoom in $(grep -oE 'at [0-9]+ % zoom"' tests/browser/look.test.mjs | numbers); do
-  copies "a zoom that a case of look.test.mjs reads the page at" "$zoom" "(At|at) $zoom % (zoom|the)" doc/web-page.md
+  copies "a zoom that a case of look.test.mjs reads the page at (tests/browser/look.test.mjs)" "$zoom" "(At|at) $zoom % (zoom|the)" doc/web-page.md
 done
-copies "the least size of a control" "$(grep -o 'every control at least [0-9]* px square' tests/browser/look.test.mjs | numbers)" \
+copies "the least size of a control (tests/browser/look.test.mjs)" "$(grep -o 'every control at least [0-9]* px square' tests/browser/look.test.mjs | numbers)" \
   'at least [0-9]+ by [0-9]+ pixels' doc/web-page.md
-copies "the least height of the text on a phone" "$(grep -o 'text at least [0-9]* px high' tests/browser/look.test.mjs | numbers)" \
+copies "the least height of the text on a phone (tests/browser/look.test.mjs)" "$(grep -o 'text at least [0-9]* px high' tests/browser/look.test.mjs | numbers)" \
   'at least [0-9]+ pixels high' doc/web-page.md
 
 # The keys: each that the README's short list names is in the page's Keys
