@@ -36,7 +36,7 @@ import { fileURLToPath } from "node:url";
 import { chromiumFlags } from "./engines.mjs";
 import { browserCase, engine, modulesPath, outDir, sitePath } from "./harness.mjs";
 import { siteHost } from "./host.mjs";
-import { listen, pageEvents, pageState, pause, startInstruction } from "./page.mjs";
+import { fieldOf, listen, pageEvents, pageState, pause, startInstruction } from "./page.mjs";
 import { scratchFolder } from "./scratch.mjs";
 
 // A seed of the game's draw, as the browser's random bytes give it, whose
@@ -289,40 +289,35 @@ for (const settings of [{ name: "Orca's own settings", sayAllOnLoad: undefined }
         // Told to press Enter: the page's instruction. Then away and back,
         // before the first round and in the middle of the second.
         // Where Orca did not take up the field as it took the focus, the
-        // player presses Tab until Orca says the field, and Shift+Tab from
-        // the button back to it, as the page's document says; returns the
-        // utterance's number from which Orca said what came of it. (Where
-        // Orca was reading the page, the first key ends that, and Orca puts
-        // its cursor where it had read to, out of the field.)
+        // player takes it there, as the page's document says: where Orca
+        // said "Focus mode" and nothing of the field, Tab to the button and
+        // Shift+Tab back; where it read the page instead, in its browse
+        // mode, its key for the next entry, E, which brings it to the
+        // field, then Orca+A (Insert+A), which has it take the field in
+        // focus mode (a Tab would end its reading and have it put its
+        // cursor where it read to, out of the field).
         const instructed = (text) => text.startsWith(startInstruction);
-        const button = (text) => /push button/.test(text);
-        const backToField = async (why) => {
-          note(`${why}; the player presses Tab until Orca says the field, and Shift+Tab from the button back to it, ` +
-            "as the page's document says");
-          const back = said().length;
-          for (let presses = 1; presses <= 3; presses++) {
-            const from = said().length;
-            press("Tab");
-            const heard = await hear((text) => instructed(text) || button(text), "the field or the button, on Tab",
-              from, 5000).catch(() => null);
-            if (heard && button(heard.text)) {
-              press("shift+Tab");
-              await hear(instructed, "the start instruction, on Shift+Tab back to the field", from);
-            }
-            if (heard) return back;
-          }
-          throw new Error(`Orca said neither the field nor the button on Tab; it said:\n${said().slice(back).map((u) => u.text).join("\n")}`);
-        };
         try {
           await hear(instructed, "the start instruction", 0, 15000);
         } catch (error) {
           if (!focusTakenUnannounced(orca.debugLog)) throw error;
-          await backToField("Orca took the field for its focus unannounced, as it handled the document's focus late");
+          note("Orca took the field for its focus unannounced, as it handled the document's focus late; " +
+            "the player presses Tab and Shift+Tab, to the button and back, as the page's document says");
+          const back = said().length;
+          press("Tab");
+          await hear((text) => /push button/.test(text), "the button, on Tab", back);
+          press("shift+Tab");
+          await hear(instructed, "the start instruction, on Shift+Tab back to the field", back);
         }
         if (!said().some((u) => u.text === "Focus mode") && focusModeKeptOff(orca.debugLog)) {
-          const back = await backToField("Orca read the page aloud from its load, and kept out of its focus mode " +
-            "as the field took the focus");
-          await hear((text) => text === "Focus mode", "that it is in focus mode, back in the field", back);
+          note("Orca read the page aloud from its load, and kept out of its focus mode as the field took the focus; " +
+            "the player presses E, Orca's key for the next entry, then Orca+A for its focus mode, as the page's document says");
+          const back = said().length;
+          press("e");
+          await hear(instructed, "the start instruction, on E", back);
+          press("Insert+a");
+          await hear((text) => text === "Focus mode", "that it is in focus mode, on Orca+A", back);
+          assert.equal(await fieldOf(watched), "", "the field, after E");
         }
         await awayAndBack();
         const rounds = [];
