@@ -106,19 +106,19 @@ $(diff <(echo "${ci_commands[$tag]}") <(echo "$block") | sed 's/^/  /')"
 done
 # doc/development.md's table of presets lists what each preset needs, as
 # .ci/lists.sh has it: each package of the row's cell, in backquotes.
+sorted() { tr ' ' '\n' | grep . | sort -u | tr '\n' ' '; }
 for preset in linux-amd64 linux-arm64 linux-armhf linux-i386 linux-s390x windows web; do
   cell=$(awk -F'|' -v command="\`cmake --workflow --preset $preset\`" '$2 == " " command " " { print $4 }' doc/development.md)
-  listed=$(grep -o '`[^`]*`' <<<"$cell" | tr -d '`' | tr ' ' '\n' | grep . | sort | tr '\n' ' ')
+  listed=$(grep -o '`[^`]*`' <<<"$cell" | tr -d '`' | sorted)
   needs=${ci_packages[$preset]}
   [[ $preset == web ]] && needs+=" ${ci_packages[web-tests]}"
-  wanted=$(tr ' ' '\n' <<<"$needs" | grep . | sort -u | tr '\n' ' ')
-  [[ $(tr ' ' '\n' <<<"$listed" | grep . | sort -u | tr '\n' ' ') == "$wanted" ]] ||
+  wanted=$(sorted <<<"$needs")
+  [[ $listed == "$wanted" ]] ||
     fail "doc/development.md's row for $preset needs \"$listed\", .ci/lists.sh says \"$wanted\""
 done
 # What the fuzzer and the benchmarks need beyond the build, as .ci/lists.sh
 # has it: the packages that CONTRIBUTING.md names, each in backquotes, and
 # those that each script names where it finds its tool missing.
-sorted() { tr ' ' '\n' | grep . | sort -u | tr '\n' ' '; }
 for need in "fuzz|the fuzzer for ten seconds \(needs [^)]*\)|tests/fuzz/run.sh" \
             "bench|the benchmarks \(need [^)]*\)|bench/run.sh"; do
   IFS='|' read -r kind phrase script <<<"$need"
@@ -295,10 +295,10 @@ done
 # that names a file or a folder (a path, or a name with a file's ending;
 # a URL names none here) is one of the sources, by its path, a pattern of
 # paths or the name of one; or else a name that one of the sources other
-# than the documents and this file gives it, as the build that makes it or the script
-# that reads it does (where a word in capitals, VERSION say, stands for
-# any text, with the hyphen, dot or underscore beside it, and ~ for
-# $HOME); or one that a from: comment names.
+# than the documents and this file gives it, as the build that makes it
+# or the script that reads it does (where a word in capitals, VERSION
+# say, stands for any text, with the hyphen, dot or underscore beside it,
+# and ~ for $HOME); or one that a from: comment names.
 sources=$(find . \( -path ./build -o -path ./dist -o -path ./.git -o -name node_modules \) -prune -o \
   \( -type d -exec sh -c 'printf "%s/\n" "$@"' sh {} + -o -print \) | sed 's|^\./||' | grep .)
 others=()
