@@ -231,6 +231,11 @@ function miniBrowser() {
 
 // MiniBrowser takes WebKit's settings on its command line; none of them,
 // nor anything else that reaches its web process, turns WebAssembly off.
+// Its web process draws the page without GL, as Chromium does here
+// (--disable-gpu): on a display with no GPU, its compositor's thread
+// draws with Mesa's software GL, which crashed it once (a segfault in
+// swrast_dri.so, by the kernel's log), and the driver then ends the
+// session "because of page crash or hang".
 // The driver listens on a port the system gives, and is used once it
 // answers there. A key held down is sent once by this driver: its repeats
 // are sent as the page's own events.
@@ -240,7 +245,8 @@ async function webkitEngine(require, { javascript = true, webassembly = true, ho
   const { DriverService } = require("selenium-webdriver/remote");
   const { findFreePort } = require("selenium-webdriver/net/portprober");
   const port = await findFreePort("127.0.0.1");
-  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true });
+  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true,
+    env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
   const session = await new Builder()
     .usingServer(await driver.start(60000))
     .withCapabilities({
