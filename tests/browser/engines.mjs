@@ -232,10 +232,10 @@ function miniBrowser() {
 // MiniBrowser takes WebKit's settings on its command line; none of them,
 // nor anything else that reaches its web process, turns WebAssembly off.
 // Its web process draws the page without GL, as Chromium does here
-// (--disable-gpu): on a display with no GPU, its compositor's thread
-// draws with Mesa's software GL, which crashed it once (a segfault in
-// swrast_dri.so, by the kernel's log), and the driver then ends the
-// session "because of page crash or hang".
+// (--disable-gpu): on a display with no GPU, its compositor's and Skia's
+// threads draw with Mesa's software GL, in which they crashed it (a
+// segfault in swrast_dri.so, another in libLLVM, by the kernel's log),
+// and the driver then ends the session "because of page crash or hang".
 // The driver listens on a port the system gives, and is used once it
 // answers there. A key held down is sent once by this driver: its repeats
 // are sent as the page's own events.
