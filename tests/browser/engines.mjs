@@ -236,17 +236,24 @@ function miniBrowser() {
 // threads draw with Mesa's software GL, in which they crashed it (a
 // segfault in swrast_dri.so, another in libLLVM, by the kernel's log),
 // and the driver then ends the session "because of page crash or hang".
-// The driver listens on a port the system gives, and is used once it
-// answers there. A key held down is sent once by this driver: its repeats
-// are sent as the page's own events.
+// The driver listens at an address of the loopback drawn for it (all of
+// 127.0.0.0/8 is the loopback), on a port free there, and is used once it
+// answers there. A port found free is free only until something takes it:
+// drawn at 127.0.0.1, the same port could go to a driver that another case
+// started at the same moment, which would then answer in this one's place.
+// A key held down is sent once by this driver: its repeats are sent as the
+// page's own events.
 async function webkitEngine(require, { javascript = true, webassembly = true, hostName = null }) {
   if (!webassembly || hostName) return null;
   const { Builder, Key, Origin } = require("selenium-webdriver");
   const { DriverService } = require("selenium-webdriver/remote");
   const { findFreePort } = require("selenium-webdriver/net/portprober");
-  const port = await findFreePort("127.0.0.1");
-  const driver = new DriverService("WebKitWebDriver", { port, args: [`--port=${port}`], loopback: true,
-    env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" } });
+  const host = `127.${[0, 0, 0].map(() => 1 + Math.floor(Math.random() * 254)).join(".")}`;
+  const port = await findFreePort(host);
+  const driver = new DriverService("WebKitWebDriver", {
+    hostname: host, port, args: [`--host=${host}`, `--port=${port}`],
+    env: { ...process.env, WEBKIT_DISABLE_COMPOSITING_MODE: "1" },
+  });
   const session = await new Builder()
     .usingServer(await driver.start(60000))
     .withCapabilities({
